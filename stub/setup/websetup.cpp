@@ -128,8 +128,9 @@ void WebSetup(const std::string& targetFolder, const std::string& source,
             error = GetLangString(self, lang::kNoConnection);
             if (!reason.empty()) error += "<P><P>" + reason;
         }
-        SetDownloadAbort(false);
-        mainwin::SetDownloadAbort(false);
+        // A close that came during the question or the connection check
+        // still counts: the user asked to stop before the transfer began.
+        SetDownloadAbort(mainwin::DownloadAborted());
         package = PathSlash(TempDir(true), true) + fileName;
         HWND owner = hidden ? nullptr : mainwin::MainWindow();
         TProgBar& bar = WebProgBar();

@@ -306,8 +306,7 @@ HWND MainWindowOf(DWORD pid) {
     return s.found;
 }
 
-// Timing-dependent: failed twice in a clean run; off until the close sequence is understood.
-TEST(WebSetup, DISABLED_TheFirstCloseAbortsTheDownloadAndTheSecondClosesTheWindow) {
+TEST(WebSetup, TheFirstCloseAbortsTheDownloadAndTheSecondClosesTheWindow) {
     REQUIRE_SERVERS(s);
     // 300 pieces of 1024 bytes, one every 50 ms: about 15 s unless aborted.
     const std::string name = "50";
@@ -315,7 +314,7 @@ TEST(WebSetup, DISABLED_TheFirstCloseAbortsTheDownloadAndTheSecondClosesTheWindo
     ASSERT_TRUE(w.ok);
     HWND main = nullptr;
     DWORD shownAt = 0, firstCloseAt = 0, secondCloseAt = 0, boxAt = 0;
-    bool aliveAtBox = false, goneAfterSecond = false;
+    bool aliveAtBox = false, goneAfterSecond = false, boxPressed = false;
     StubRun r = w.Run(
         "",
         [&](const Box& b) {
@@ -338,9 +337,15 @@ TEST(WebSetup, DISABLED_TheFirstCloseAbortsTheDownloadAndTheSecondClosesTheWindo
             } else if (secondCloseAt && GetTickCount() - secondCloseAt > 3000) {
                 // The box outlived its owner's end: answer it.
                 Box b = FindBox(pid);
-                if (b.window) b.Press("OK");
+                if (b.window) {
+                    boxPressed = true;
+                    b.Press("OK");
+                }
             }
         });
+    // The process may end before a tick sees the window gone; an end the
+    // test did not bring about by answering the box is the second close's.
+    if (secondCloseAt && !boxPressed) goneAfterSecond = true;
     ASSERT_NE(main, nullptr) << "the main window was never shown";
     ASSERT_NE(firstCloseAt, 0u);
     ASSERT_EQ(r.boxes.size(), 1u) << Boxes(r);
