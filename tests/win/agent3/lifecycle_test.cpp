@@ -30,6 +30,27 @@ TEST(AgentLifecycle, TwoStartsMakeOneCopyAndStopZeroEndsItAtTheNextTick) {
     EXPECT_NE(f.Trace().find("PostProcessMessage(wm_ShutDown) to: " + f.copy), std::string::npos);
 }
 
+TEST(AgentLifecycle, ATestRequestWithNoCopyRunningStartsOneThatChecksAndEnds) {
+    AgentFolder f;
+    ASSERT_TRUE(f.InstallAgent());
+    // The source offers the version already installed: checked, nothing to do.
+    Ini(f.info, "NewSetup", "VersionNew", "1");
+    Ini(f.info, "NewSetup", "Stamp", "1");
+    const DWORD sent = GetTickCount();
+    EXPECT_EQ(f.RunAgent(" /TEST=1"), 0);
+    HWND copy = WaitForCopyWindow(15000);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(copy); }, 20000));
+    const DWORD ended = GetTickCount() - sent;
+    const std::string trace = f.Trace();
+    EXPECT_NE(trace.find("AU_PerformUpdateCycle (1)"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("GetOkToPerformAU = "), std::string::npos) << "no check: " << trace;
+    // A tick a second: the check, then three idle ticks.
+    EXPECT_GE(ended, 2500u);
+    EXPECT_LT(ended, 15000u);
+    EXPECT_TRUE(WaitFor([&] { return !Exists(f.copy); }, 10000));
+}
+
 // Starts the check with the product running; answers one error box when
 // expectBox, and waits until the update attempt ends.
 void CheckAndFail(AgentFolder& f, bool expectBox) {

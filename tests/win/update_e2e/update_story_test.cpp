@@ -1,31 +1,27 @@
 // The whole update story with the real stub.exe: a product with its plain
-// agent beside it, an update offered from a source folder, the copy that
-// checks, downloads, ends the product, installs through the setup run,
-// records the new version, restarts the product and hands over to a fresh
-// copy, which "/STOP=0" then ends.
+// agent beside it, an update offered from a source folder, a check the user
+// asks for ("/TEST=2"), the copy that asks, downloads, ends the product,
+// installs through the setup run, records the new version, asks to restart
+// the product and hands over to a fresh copy, which "/STOP=0" then ends.
+// The boxes are answered through their windows.
 #include "tests/support/wine_test_support.h"
+#include "tests/win/setup/setup_driver.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
 using testsupport::ReadWholeFile;
 using testsupport::RunAndWait;
 using testsupport::WriteWholeFile;
+using setuptest::Pack;
 
 constexpr char kToken[] = "Story-7";
-
-bool Pack(const std::string& payload, const std::string& out, const std::string& args) {
-    const std::string dist = testsupport::DistDir();
-    const std::string cl = "\"" + dist + "\\stubpack.exe\" build --stub \"" + dist +
-                           "\\stub.exe\" --quiet --out \"" + out + "\" --payload \"" + payload +
-                           "\" " + args;
-    return RunAndWait(cl, 120000) == 0;
-}
 
 bool WaitFor(const std::function<bool()>& done, DWORD ms) {
     const DWORD start = GetTickCount();
@@ -83,6 +79,10 @@ TEST(UpdateStory, AgentInstallsTheUpdateAndRestartsTheProduct) {
     Ini(base, "OriginalSetup", "VersionOriginal", "1");
     Ini(base, "OriginalSetup", "ProbeSecondsInterval", "3600");
     Ini(base, "Directories", "TargetDir", app);
+    Ini(base, "AutoUpdate", "s22", "Look for a new version of the product");
+    Ini(base, "AutoUpdate", "s24", "now?");
+    Ini(base, "AutoUpdate", "s16", "The product is up to date.");
+    Ini(base, "AutoUpdate", "s17", "Start it again?");
     const std::string info = src + "\\app.info";
     Ini(info, "NewSetup", "VersionNew", "2");
     Ini(info, "NewSetup", "Stamp", "1");
@@ -93,7 +93,7 @@ TEST(UpdateStory, AgentInstallsTheUpdateAndRestartsTheProduct) {
     Ini(info, "NewSetup", "RunningProcess", "<InstallDir>Product.exe");
     Ini(info, "NewSetup", "RestartProcess", "1");
     Ini(info, "NewSetup", "InformFinish", "0");
-    Ini(info, "NewSetup", "BackgroundUpdate", "1");
+    Ini(info, "NewSetup", "BackgroundUpdate", "0");
 
     const std::string engineRecord = root.file("engine.txt");
     const std::string productRecord = root.file("product.txt");
@@ -114,20 +114,47 @@ TEST(UpdateStory, AgentInstallsTheUpdateAndRestartsTheProduct) {
     EXPECT_EQ(RunAndWait("\"" + agentExe + "\"", 30000), 0);
     const std::string copy = app + "\\X_Agent.exe";
     EXPECT_TRUE(Exists(copy));
-    EXPECT_EQ(RunAndWait("\"" + agentExe + "\" /TEST=1", 30000), 0);
+    HWND copyWindow = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] { return (copyWindow = FindWindowA(".AutoUpdate.X_Agent", nullptr)) != nullptr; },
+        15000));
+    DWORD copyProcess = 0;
+    GetWindowThreadProcessId(copyWindow, &copyProcess);
+    EXPECT_EQ(RunAndWait("\"" + agentExe + "\" /TEST=2", 30000), 0);
 
-    EXPECT_TRUE(
-        WaitFor([&] { return IniInt(base, "OriginalSetup", "VersionOriginal") == 2; }, 60000));
-    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0) << "product not ended";
-    CloseHandle(pi.hProcess);
-    // Restarted after the installation.
-    EXPECT_TRUE(WaitFor([&] { return Count(ReadWholeFile(productRecord), "start") == 2; }, 20000))
+    // Yes to every question, until the product runs again.
+    std::vector<setuptest::Box> boxes;
+    HWND answered = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            setuptest::Box box = setuptest::FindBox(copyProcess);
+            if (box.window && box.window != answered) {
+                Sleep(200);
+                box = setuptest::FindBox(copyProcess);
+                if (box.window && box.Press("Yes")) {
+                    answered = box.window;
+                    boxes.push_back(box);
+                }
+            }
+            return Count(ReadWholeFile(productRecord), "start") == 2;
+        },
+        90000))
         << ReadWholeFile(productRecord);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].title, "Confirm");
+    EXPECT_NE(boxes[0].text.find("Look for a new version of the product"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_EQ(boxes[1].title, "Confirm");
+    EXPECT_NE(boxes[1].text.find("The product is up to date.Start it again?"), std::string::npos)
+        << boxes[1].text;
+    EXPECT_EQ(IniInt(base, "OriginalSetup", "VersionOriginal"), 2);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), WAIT_OBJECT_0) << "product not ended";
+    CloseHandle(pi.hProcess);
 
     const std::string record = ReadWholeFile(engineRecord);
     EXPECT_NE(record.find("/OriginalInfoFile=\"" + app + "\\app.info\""), std::string::npos)
         << record;
-    EXPECT_NE(record.find("ShowWindow=0"), std::string::npos) << record;
+    EXPECT_NE(record.find("ShowWindow=5"), std::string::npos) << record;
     EXPECT_FALSE(Exists(app + "\\Update.exe"));
 
     // The restarted plain agent waits 10 seconds, then makes a fresh copy.
