@@ -1,5 +1,7 @@
 #include "stub/ui/kdebug.h"
 
+#include "stub/util/console.h"
+
 #include <windows.h>
 
 #include <cstdarg>
@@ -108,6 +110,7 @@ struct StandardOutputTakeover {
         Channel();
         static ChannelStreamBuf* device = new ChannelStreamBuf;
         std::cout.rdbuf(device);
+        utilout::SetSink(ConsoleLine);
     }
     ~StandardOutputTakeover() { Channel().Flush(); }
 };

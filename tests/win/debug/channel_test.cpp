@@ -1,5 +1,6 @@
 // The debug channel driven in-process against viewer windows the tests make.
 #include "stub/ui/kdebug.h"
+#include "stub/util/console.h"
 #include "stub/util/handles.h"
 #include "tests/win/debug/private_desktop.h"
 
@@ -114,6 +115,8 @@ TEST(DebugChannel, DeliversOnLineEndFullBufferAndFlush) {
          {fits + "g\r", "\n"},
          {}},
         {"empty line", [] { ConsoleLine(""); }, {"\r\n"}, {}},
+        {"line of the utility layer", [] { utilout::Line("QueryValue"); }, {"QueryValue\r\n"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

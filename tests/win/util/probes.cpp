@@ -1,5 +1,6 @@
 #include "tests/win/util/probes.h"
 
+#include "stub/util/console.h"
 #include "stub/util/files.h"
 #include "stub/util/sysinfo.h"
 #include "stub/util/utils.h"
@@ -26,6 +27,7 @@ std::string ProbeCommand(const std::string& exe, const std::string& probe,
 }
 
 CaptureStdout::CaptureStdout(const std::string& file) {
+    sink_ = utilout::SetSink(nullptr);
     std::fflush(stdout);
     int fd = _open(file.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0666);
     if (fd < 0) return;
@@ -36,6 +38,7 @@ CaptureStdout::CaptureStdout(const std::string& file) {
 
 CaptureStdout::~CaptureStdout() {
     std::fflush(stdout);
+    utilout::SetSink(sink_);
     if (saved_ < 0) return;
     _dup2(saved_, _fileno(stdout));
     _close(saved_);

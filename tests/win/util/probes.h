@@ -9,7 +9,8 @@ namespace probes {
 std::string SelfPath();
 std::string ProbeCommand(const std::string& exe, const std::string& probe, const std::string& args);
 
-// Standard output of the calling process goes to a file while it lives.
+// Standard output of the calling process, and the utility layer's lines
+// that otherwise go to the debug channel, go to a file while it lives.
 class CaptureStdout {
   public:
     explicit CaptureStdout(const std::string& file);
@@ -19,6 +20,7 @@ class CaptureStdout {
 
   private:
     int saved_ = -1;
+    void (*sink_)(const std::string&) = nullptr;
 };
 
 } // namespace probes
