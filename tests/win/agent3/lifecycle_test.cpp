@@ -1,6 +1,7 @@
 // The plain agent's processes with the real stub.exe: one copy for two
 // starts, "/STOP=0", and failures that leave the product and version alone.
 #include "agent_folder.h"
+#include "tests/win/setup/setup_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,48 @@ TEST(AgentLifecycle, ATestRequestWithNoCopyRunningStartsOneThatChecksAndEnds) {
     EXPECT_GE(ended, 2500u);
     EXPECT_LT(ended, 15000u);
     EXPECT_TRUE(WaitFor([&] { return !Exists(f.copy); }, 10000));
+}
+
+// A copy started for a user's request asks, installs and restarts the
+// product, but does not hand over to a fresh copy: its countdown is running,
+// so it ends at its third idle tick.
+TEST(AgentLifecycle, AUserRequestWithNoCopyRunningInstallsAndEndsWithoutHandOver) {
+    AgentFolder f;
+    ASSERT_TRUE(f.InstallAgent());
+    ASSERT_TRUE(f.OfferUpdate(kToken));
+    Ini(f.base, "AutoUpdate", "s22", "Look for a new version");
+    Ini(f.base, "AutoUpdate", "s16", "Updated.");
+    ASSERT_TRUE(f.StartProduct());
+    EXPECT_EQ(f.RunAgent(" /TEST=2"), 0);
+    HWND copy = WaitForCopyWindow(15000);
+    ASSERT_NE(copy, nullptr);
+    DWORD process = 0;
+    GetWindowThreadProcessId(copy, &process);
+
+    std::vector<std::string> texts;
+    HWND answered = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            setuptest::Box box = setuptest::FindBox(process);
+            if (box.window && box.window != answered && box.Press("Yes")) {
+                answered = box.window;
+                texts.push_back(box.text);
+            }
+            return !IsWindow(copy);
+        },
+        60000))
+        << f.Trace();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[0].find("Look for a new version"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("Updated."), std::string::npos) << texts[1];
+    EXPECT_EQ(IniText(f.base, "OriginalSetup", "VersionOriginal"), "2");
+    EXPECT_TRUE(WaitFor([&] { return Count(testsupport::ReadWholeFile(f.productRecord), "start") == 2; }, 5000));
+    const std::string trace = f.Trace();
+    EXPECT_NE(trace.find("PerformAutoUpdate() - END    Result=TRUE"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(".. ReStartAutoUpdateExe() - End"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(".. WinExec - "), std::string::npos) << "handed over: " << trace;
+    EXPECT_TRUE(WaitFor([&] { return !Exists(f.copy); }, 10000));
+    EXPECT_TRUE(CopyWindows().empty());
 }
 
 // Starts the check with the product running; answers one error box when
