@@ -2,6 +2,7 @@
 // testing/servers/start-all: nginx serves the descriptor and the update file
 // from STUB_HTTP_ROOT, the scripted server answers an HTML page instead.
 #include "tests/win/agent/agent_files.h"
+#include "tests/win/agent/recorded_seams.h"
 
 #include "core/agent/check_rules.h"
 #include "stub/agent/stubau.h"
@@ -45,7 +46,7 @@ std::string WindowsPath(const std::string& unixPath) {
     return path;
 }
 
-class HttpCycle : public ::testing::Test {
+class HttpCycle : public ::testing::Test, protected agenttest::RecordedSeams {
   protected:
     void SetUp() override {
         const std::string httpPort = Env("STUB_HTTP_PORT");
@@ -74,25 +75,7 @@ class HttpCycle : public ::testing::Test {
         stubau::ResetState();
         files = std::make_unique<DescriptorFiles>(kItem);
         stubau::SetAgentConfig({served, kItem, ""});
-        stubau::Boxes boxes;
-        boxes.confirmYesNo = [this](const std::string& text, const std::string&) {
-            questions.push_back(text);
-            return true;
-        };
-        boxes.errorMsg = [this](const std::string& text, const std::string&) {
-            errors.push_back(text);
-        };
-        boxes.warningMsg = [this](int, const std::string& text, const std::string&) {
-            warnings.push_back(text);
-        };
-        stubau::SetBoxes(boxes);
-        stubau::HandOvers h;
-        h.performAutoUpdate = [this] {
-            ++updates;
-            return false;
-        };
-        h.performAutoInform = [this] { ++informs; };
-        stubau::SetHandOvers(h);
+        InstallSeams();
         // Installed: version 4, an hour between checks, never checked.
         DescriptorFiles::Base("OriginalSetup", "VersionOriginal", "4");
         DescriptorFiles::Base("OriginalSetup", "ProbeSecondsInterval", "3600");
@@ -100,8 +83,7 @@ class HttpCycle : public ::testing::Test {
     }
 
     void TearDown() override {
-        stubau::SetBoxes({});
-        stubau::SetHandOvers({});
+        RemoveSeams();
         stubau::ResetState();
         files.reset();
         if (!folder.empty()) {
@@ -136,8 +118,6 @@ class HttpCycle : public ::testing::Test {
 
     std::string served, script, folder;
     std::unique_ptr<DescriptorFiles> files;
-    std::vector<std::string> questions, errors, warnings;
-    int updates = 0, informs = 0;
 };
 
 TEST_F(HttpCycle, TheFourthTickFetchesTheDescriptorOverHttpAndJudgesIt) {

@@ -1,4 +1,5 @@
 #include "tests/win/agent/agent_files.h"
+#include "tests/win/agent/recorded_seams.h"
 
 #include "core/agent/check_rules.h"
 #include "core/package/token.h"
@@ -46,7 +47,7 @@ void ClearTestModeRegistry() {
 
 // An agent whose update source is a local folder, with every box answered by
 // the test and the hand-overs counted.
-class Agent : public ::testing::Test {
+class Agent : public ::testing::Test, protected agenttest::RecordedSeams {
   protected:
     void SetUp() override {
         ClearTestModeRegistry();
@@ -55,27 +56,7 @@ class Agent : public ::testing::Test {
         stubau::SetAgentConfig({source.path(), kItem, token});
         agent::SetDescriptorItem(kItem);
         files = std::make_unique<DescriptorFiles>(kItem);
-        stubau::Boxes boxes;
-        boxes.confirmYesNo = [this](const std::string& text, const std::string& caption) {
-            questions.push_back(text);
-            captions.push_back(caption);
-            if (onQuestion) onQuestion();
-            return answerYes;
-        };
-        boxes.errorMsg = [this](const std::string& text, const std::string&) {
-            errors.push_back(text);
-        };
-        boxes.warningMsg = [this](int owner, const std::string& text, const std::string&) {
-            warnings.push_back(std::to_string(owner) + ":" + text);
-        };
-        stubau::SetBoxes(boxes);
-        stubau::HandOvers h;
-        h.performAutoUpdate = [this] {
-            ++updates;
-            return false;
-        };
-        h.performAutoInform = [this] { ++informs; };
-        stubau::SetHandOvers(h);
+        InstallSeams();
         // Base: version 4, an hour between checks, never checked.
         DescriptorFiles::Base("OriginalSetup", "VersionOriginal", "4");
         DescriptorFiles::Base("OriginalSetup", "ProbeSecondsInterval", "3600");
@@ -83,8 +64,7 @@ class Agent : public ::testing::Test {
         WriteOffer(5, 2, "", 1000);
     }
     void TearDown() override {
-        stubau::SetBoxes({});
-        stubau::SetHandOvers({});
+        RemoveSeams();
         stubau::SetTickSource(nullptr);
         stubau::ResetState();
         ClearTestModeRegistry();
@@ -122,10 +102,6 @@ class Agent : public ::testing::Test {
     testsupport::TempDir source;
     std::unique_ptr<DescriptorFiles> files;
     std::string token;
-    std::vector<std::string> questions, captions, errors, warnings;
-    std::function<void()> onQuestion;
-    bool answerYes = true;
-    int updates = 0, informs = 0;
 };
 
 TEST_F(Agent, FirstCheckAtTheFourthTick) {
