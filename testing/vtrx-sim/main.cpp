@@ -2,7 +2,9 @@
 //   vtrx-sim /regserver [/script=<file>] [/log=<file>]   register (HKLM and HKCU)
 //   vtrx-sim /unregserver                                remove the registration
 //   vtrx-sim -Embedding                                  serve (started by COM)
-// The server ends a few seconds after its last object is released.
+// The server ends a few seconds after its last object is released, or when
+// its objects have seen no call for two minutes: a client that died keeps
+// its references, and nobody else would end the server.
 #include "core/vetter/identity/vtrx_query.h"
 #include "testing/vtrx-sim/script.h"
 #include "testing/vtrx-sim/service.h"
@@ -17,6 +19,7 @@ namespace {
 
 const DWORD kLingerMs = 3000;
 const DWORD kIdleStartMs = 30000;
+const DWORD kDeadClientMs = 120000;
 
 std::string Narrow(const wchar_t* w) {
     int n = WideCharToMultiByte(CP_ACP, 0, w, -1, nullptr, 0, nullptr, nullptr);
@@ -97,9 +100,16 @@ int Serve() {
     DWORD start = GetTickCount();
     for (;;) {
         Sleep(100);
-        if (vtrxsim::LiveCount() > 0) continue;
-        DWORD last = vtrxsim::LastRelease();
         DWORD now = GetTickCount();
+        if (vtrxsim::LiveCount() > 0) {
+            const DWORD call = vtrxsim::LastCall();
+            if (call != 0 && now - call > kDeadClientMs) {
+                vtrxsim::LogLine("no calls for " + std::to_string(kDeadClientMs / 1000) + " s");
+                break;
+            }
+            continue;
+        }
+        DWORD last = vtrxsim::LastRelease();
         if (last == 0 ? now - start > kIdleStartMs : now - last > kLingerMs) break;
     }
     CoRevokeClassObject(cookie);

@@ -16,6 +16,11 @@ namespace {
 
 LONG live = 0;
 volatile DWORD lastRelease = 0;
+volatile DWORD lastCall = 0;
+
+void Touch() {
+    lastCall = GetTickCount();
+}
 
 // Dispatch identifiers are the member slots plus one.
 DISPID IdOf(int slot) {
@@ -64,9 +69,10 @@ struct Answer {
     std::vector<uint8_t> data;
 };
 
-class Service : public IDispatch {
+class Service final : public IDispatch {
   public:
     Service() : script_(LoadScript()) {
+        Touch();
         InterlockedIncrement(&live);
         LogLine("create");
     }
@@ -81,8 +87,12 @@ class Service : public IDispatch {
         *out = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        Touch();
+        return InterlockedIncrement(&refs_);
+    }
     ULONG STDMETHODCALLTYPE Release() override {
+        Touch();
         LONG n = InterlockedDecrement(&refs_);
         if (n == 0) {
             LogLine("release");
@@ -104,6 +114,7 @@ class Service : public IDispatch {
 
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID,
                                             DISPID* ids) override {
+        Touch();
         if (!names || !ids) return E_POINTER;
         HRESULT hr = S_OK;
         for (UINT i = 0; i < count; ++i) {
@@ -123,6 +134,7 @@ class Service : public IDispatch {
 
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS* p,
                                      VARIANT* result, EXCEPINFO*, UINT* argErr) override {
+        Touch();
         if (!p) return E_POINTER;
         char lc[16];
         std::snprintf(lc, sizeof lc, "%04lX", static_cast<unsigned long>(lcid));
@@ -319,6 +331,10 @@ LONG LiveCount() {
 
 DWORD LastRelease() {
     return lastRelease;
+}
+
+DWORD LastCall() {
+    return lastCall;
 }
 
 IClassFactory* NewFactory() {

@@ -10,6 +10,8 @@ namespace vtrxsim {
 // Live objects and server locks; the server ends when both stay 0.
 LONG LiveCount();
 DWORD LastRelease();
+// When an object last saw a call (0: never).
+DWORD LastCall();
 
 IClassFactory* NewFactory();
 
