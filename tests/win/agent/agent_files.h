@@ -1,14 +1,22 @@
 #pragma once
 // Descriptor files of the agent tests: they lie beside the test program, as
 // beside an agent, under names no other test uses, and go when done.
+#include "core/package/token.h"
 #include "stub/agent/descriptors.h"
 #include "stub/util/paths.h"
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 namespace agenttest {
+
+// A token in the package's stored form, with filler bytes of its own.
+inline std::string Scrambled(const std::string& plain, uint8_t seed) {
+    return package::ScrambleToken(plain,
+                                  [&] { return seed = static_cast<uint8_t>(seed * 31 + 7); });
+}
 
 class DescriptorFiles {
   public:

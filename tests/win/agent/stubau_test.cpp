@@ -24,8 +24,7 @@ constexpr char kItem[] = "wt_agent.setup.info";
 constexpr char kRegKey[] = "Software\\Kolvane\\Tarnix\\AutoUpdate";
 
 std::string Scrambled(const std::string& plain) {
-    uint8_t n = 17;
-    return package::ScrambleToken(plain, [&] { return n = static_cast<uint8_t>(n * 31 + 7); });
+    return agenttest::Scrambled(plain, 17);
 }
 
 void SetTestModeRegistry(const std::string& mode, const std::string& date, const std::string& url) {

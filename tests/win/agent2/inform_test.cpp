@@ -123,8 +123,7 @@ TEST_F(Inform, EmptyTextOpensTheAddressOrShowsNothing) {
 }
 
 std::string Scrambled(const std::string& plain) {
-    uint8_t n = 23;
-    return package::ScrambleToken(plain, [&] { return n = static_cast<uint8_t>(n * 31 + 7); });
+    return agenttest::Scrambled(plain, 23);
 }
 
 // The whole notice flow from a folder source: fetched, token checked, shown

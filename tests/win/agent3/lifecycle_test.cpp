@@ -85,7 +85,8 @@ TEST(AgentLifecycle, AUserRequestWithNoCopyRunningInstallsAndEndsWithoutHandOver
     EXPECT_NE(texts[0].find("Look for a new version"), std::string::npos) << texts[0];
     EXPECT_NE(texts[1].find("Updated."), std::string::npos) << texts[1];
     EXPECT_EQ(IniText(f.base, "OriginalSetup", "VersionOriginal"), "2");
-    EXPECT_TRUE(WaitFor([&] { return Count(testsupport::ReadWholeFile(f.productRecord), "start") == 2; }, 5000));
+    EXPECT_TRUE(WaitFor(
+        [&] { return Count(testsupport::ReadWholeFile(f.productRecord), "start") == 2; }, 5000));
     const std::string trace = f.Trace();
     EXPECT_NE(trace.find("PerformAutoUpdate() - END    Result=TRUE"), std::string::npos) << trace;
     EXPECT_NE(trace.find(".. ReStartAutoUpdateExe() - End"), std::string::npos) << trace;

@@ -28,8 +28,7 @@ constexpr char kItem[] = "au_apply.info";
 constexpr char kToken[] = "Apply-Token";
 
 std::string Scrambled(const std::string& plain) {
-    uint8_t n = 41;
-    return package::ScrambleToken(plain, [&] { return n = static_cast<uint8_t>(n * 31 + 7); });
+    return agenttest::Scrambled(plain, 41);
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -80,8 +79,8 @@ class ApplyUpdate : public ::testing::Test {
         stubau::SetAgentConfig({source_->path(), kItem, Scrambled(kToken)});
         files_ = std::make_unique<DescriptorFiles>(kItem);
         product = app.file("Product.exe");
-        ASSERT_TRUE(CopyFileA((testsupport::DistDir() + "\\Product.exe").c_str(), product.c_str(),
-                              FALSE));
+        ASSERT_TRUE(
+            CopyFileA((testsupport::DistDir() + "\\Product.exe").c_str(), product.c_str(), FALSE));
         engineRecord = app.file("engine.txt");
         productRecord = app.file("product.txt");
         SetEnvironmentVariableA("STANDIN_ENGINE_RECORD", engineRecord.c_str());
@@ -180,7 +179,8 @@ class ApplyUpdate : public ::testing::Test {
         SetEnvironmentVariableA("STANDIN_PRODUCT_IGNORE_CLOSE", nullptr);
         CloseHandle(productProcess.hThread);
         WaitForInputIdle(productProcess.hProcess, 5000);
-        ASSERT_TRUE(WaitFor([] { return FindWindowA("StandinProduct", nullptr) != nullptr; }, 5000));
+        ASSERT_TRUE(
+            WaitFor([] { return FindWindowA("StandinProduct", nullptr) != nullptr; }, 5000));
     }
 
     bool ProductEnded() const {
@@ -379,7 +379,8 @@ TEST_F(ApplyUpdate, AFailedSetupRunKeepsTheVersionAndStillRestartsTheProduct) {
     EXPECT_EQ(GetFileAttributesA((ExeDir(true) + "Update.exe").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(shown.empty()) << "no finish after a failure: " << Texts();
     EXPECT_TRUE(ProductEnded());
-    EXPECT_TRUE(WaitFor([&] { return ProductStarts() == 2; }, 5000)) << ReadWholeFile(productRecord);
+    EXPECT_TRUE(WaitFor([&] { return ProductStarts() == 2; }, 5000))
+        << ReadWholeFile(productRecord);
 }
 
 } // namespace

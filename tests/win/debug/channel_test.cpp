@@ -115,8 +115,7 @@ TEST(DebugChannel, DeliversOnLineEndFullBufferAndFlush) {
          {fits + "g\r", "\n"},
          {}},
         {"empty line", [] { ConsoleLine(""); }, {"\r\n"}, {}},
-        {"line of the utility layer", [] { utilout::Line("QueryValue"); }, {"QueryValue\r\n"},
-         {}},
+        {"line of the utility layer", [] { utilout::Line("QueryValue"); }, {"QueryValue\r\n"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

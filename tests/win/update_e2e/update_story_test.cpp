@@ -16,10 +16,10 @@
 
 namespace {
 
+using setuptest::Pack;
 using testsupport::ReadWholeFile;
 using testsupport::RunAndWait;
 using testsupport::WriteWholeFile;
-using setuptest::Pack;
 
 constexpr char kToken[] = "Story-7";
 
