@@ -244,6 +244,14 @@ bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
             ConsoleLine(Pid() + " ==== WinExec(Engine.exe) >>" + commandLine + "<<");
 
             const std::string atomName = setupline::kAtomPrefix + token;
+            // A run that ended before its engine took the atom left it behind,
+            // and thread ids come round again: a copy of it would still be
+            // there after this engine's success. No live run shares our id.
+            for (int i = 0; i < 256; ++i) {
+                const ATOM stale = GlobalFindAtomA(atomName.c_str());
+                if (stale == 0) break;
+                GlobalDeleteAtom(stale);
+            }
             win::GlobalAtom atom(GlobalAddAtomA(atomName.c_str()));
             STARTUPINFOA si{};
             si.cb = sizeof si;

@@ -3,6 +3,7 @@
 // from an installation folder, the stand-in engine installing, and every box
 // answered by the test. One row per shutdown method, then the questions,
 // the finish and a failing setup run.
+#include "core/control/setupline.h"
 #include "core/package/token.h"
 #include "stub/agent/autoupdate.h"
 #include "stub/agent/descriptors.h"
@@ -381,6 +382,17 @@ TEST_F(ApplyUpdate, AFailedSetupRunKeepsTheVersionAndStillRestartsTheProduct) {
     EXPECT_TRUE(ProductEnded());
     EXPECT_TRUE(WaitFor([&] { return ProductStarts() == 2; }, 5000))
         << ReadWholeFile(productRecord);
+
+    // An atom left by an earlier run on a thread of the same id does not
+    // make the next good run look failed.
+    Fresh();
+    const std::string atom =
+        std::string(setupline::kAtomPrefix) + setupline::ThreadTokenFor(GetCurrentThreadId());
+    GlobalAddAtomA(atom.c_str());
+    GlobalAddAtomA(atom.c_str());
+    EXPECT_TRUE(PerformAutoUpdate());
+    EXPECT_EQ(agent::original::VersionOriginal(), 2);
+    EXPECT_EQ(GlobalFindAtomA(atom.c_str()), 0);
 }
 
 } // namespace
