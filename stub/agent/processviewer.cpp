@@ -18,6 +18,7 @@ constexpr DWORD kQueryAndRead = PROCESS_QUERY_INFORMATION | PROCESS_VM_READ; // 
 constexpr DWORD kIdListStep = 1024;
 constexpr WPARAM kCloseWParam = 15;
 constexpr LPARAM kCloseLParam = 255;
+constexpr DWORD kTasklistLimitMs = 60000;
 
 using EnumProcessesFn = BOOL(WINAPI*)(DWORD*, DWORD, DWORD*);
 using EnumProcessModulesFn = BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, DWORD*);
@@ -68,7 +69,10 @@ const ShortFormFn& ShortForms() {
 uint32_t FindByTasklist(const std::string& target) {
     std::string error, output;
     DWORD code = 0;
-    RunCaptured("tasklist.exe", "/FO csv", SW_HIDE, nullptr, nullptr, 0, error, output, code);
+    // A tasklist that hangs must not hold the agent for good: a listing
+    // takes well under a second.
+    RunCaptured("tasklist.exe", "/FO csv", SW_HIDE, nullptr, nullptr, 0, error, output, code,
+                kTasklistLimitMs);
     return TasklistProcessId(output, target);
 }
 

@@ -62,7 +62,7 @@ struct Reader {
 
 bool RunCaptured(const std::string& program, const std::string& parameters, int showMode,
                  CaptureCallback callback, void* user, DWORD waitAfterMs, std::string& errorText,
-                 std::string& outputText, DWORD& exitCode) {
+                 std::string& outputText, DWORD& exitCode, DWORD limitMs) {
     errorText.clear();
     outputText.clear();
     exitCode = kLaunchFailedExitCode;
@@ -92,6 +92,7 @@ bool RunCaptured(const std::string& program, const std::string& parameters, int 
     win::Handle process(pi.hProcess), thread(pi.hThread);
 
     Reader reader{callback, user};
+    const DWORD start = GetTickCount();
     int step = FirstPollStep(callback != nullptr);
     bool ended = false, more = false, terminated = false;
     do {
@@ -100,7 +101,8 @@ bool RunCaptured(const std::string& program, const std::string& parameters, int 
         ended = WaitForSingleObject(process.get(), static_cast<DWORD>(step)) == WAIT_OBJECT_0;
         more = reader.Read(out.read.get(), outputText);
         more = reader.Read(err.read.get(), errorText) || more;
-        if (reader.cancel && !ended && !terminated) {
+        const bool overdue = limitMs > 0 && GetTickCount() - start > limitMs;
+        if ((reader.cancel || overdue) && !ended && !terminated) {
             TerminateProcess(process.get(), kCancelledExitCode);
             terminated = true;
         }

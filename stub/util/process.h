@@ -18,10 +18,11 @@ using CaptureCallback = void (*)(void* user, const std::string& text, bool& canc
 // Runs BuildCommandLine(program, parameters) at idle priority with piped
 // standard handles; output and error text arrive converted from the OEM to
 // the ANSI code page. A start failure gives exit code 21 and LaunchErrorText.
-// True when the exit code is 0.
+// True when the exit code is 0. With limitMs > 0 a child still running after
+// that long is ended with exit code 255 (0: wait as long as it runs).
 bool RunCaptured(const std::string& program, const std::string& parameters, int showMode,
                  CaptureCallback callback, void* user, DWORD waitAfterMs, std::string& errorText,
-                 std::string& outputText, DWORD& exitCode);
+                 std::string& outputText, DWORD& exitCode, DWORD limitMs = 0);
 
 // One entry of a ToolHelp process snapshot (loaded by name).
 struct SnapshotProcess {

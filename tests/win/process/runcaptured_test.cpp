@@ -121,6 +121,19 @@ TEST(RunCaptured, TheCallbackEndsAChildThatWouldRunForever) {
     EXPECT_EQ(chunks.all, "started\r\n");
 }
 
+TEST(RunCaptured, ALimitEndsAChildThatWouldRunForeverWithoutACallback) {
+    std::string error, output;
+    DWORD code = 0;
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(RunCaptured(procprobes::SelfPath(), "--proc-probe=forever", SW_HIDE, nullptr,
+                             nullptr, 0, error, output, code, 1500));
+    const DWORD took = GetTickCount() - start;
+    EXPECT_GE(took, 1400u);
+    EXPECT_LT(took, 10000u);
+    EXPECT_EQ(code, 255u);
+    EXPECT_EQ(output, "started\r\n");
+}
+
 TEST(RunCaptured, WaitsTheTimeAfterTheChildEnded) {
     const DWORD start = GetTickCount();
     Outcome r = Captured("print", "/Out=" + Hex("done") + " /Code=0", nullptr, nullptr, 700);

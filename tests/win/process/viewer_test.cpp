@@ -137,8 +137,9 @@ TEST_F(InReportedVersion, FindsTheChildByPathShortPathAndName) {
     EXPECT_TRUE(IsProcessRunning("\"" + Target(pid) + "\""));
     EXPECT_FALSE(IsProcessRunning(folder_ + "\\missing.exe"));
     EXPECT_EQ(SUB::GetValue(ProcessNameList(false), name_), std::to_string(pid));
-    if (wine_ == "winxp")
+    if (wine_ == "winxp") {
         EXPECT_EQ(SUB::GetValue(ProcessNameList(true), path_), std::to_string(pid));
+    }
 
     EXPECT_EQ(FindProcessMainWindow(Target(pid), false), child.window());
     EXPECT_EQ(FindProcessMainWindow(folder_ + "\\missing.exe", false), nullptr);
