@@ -11,6 +11,8 @@ constexpr char kExitCodeVar[] = "STANDIN_ENGINE_EXIT_CODE"; // default 0
 constexpr char kDialogMsVar[] = "STANDIN_ENGINE_DIALOG_MS"; // dialog window while running
 constexpr char kLingerMsVar[] = "STANDIN_ENGINE_LINGER_MS"; // dialog window after the exit
 constexpr char kKeepAtomVar[] = "STANDIN_ENGINE_KEEP_ATOM"; // "1": leave the atom
+// When set (even empty): load "Vetter.dll" and ask every condition with this data.
+constexpr char kConditionsVar[] = "STANDIN_ENGINE_CONDITIONS";
 
 // Names shared with the stub.
 constexpr char kAtomPrefix[] = "XkbkNbhocoKinoVsefgVjKqwcbj";

@@ -1,7 +1,7 @@
 #pragma once
-// Hook for the plug-in part of the stand-in. For now it only reports whether
-// "Vetter.dll" lies beside the engine; loading it and calling its condition
-// and execution exports is still to be written with the plug-in.
+// The plug-in part of the stand-in: whether "Vetter.dll" lies beside the
+// engine and, when asked through the environment, what its conditions answer
+// for the given condition data, as the engine would ask them.
 #include <string>
 
 namespace engine {

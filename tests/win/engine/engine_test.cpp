@@ -105,6 +105,24 @@ TEST(EngineStandIn, RecordsWhatItGotDeletesTheAtomAndExitsWithTheCode) {
     ASSERT_TRUE(testsupport::WriteWholeFile(dir.file("Vetter.dll"), "MZ"));
     o = RunEngine(dir, "/TH_ID=_4243", {}, SW_HIDE, true);
     EXPECT_EQ(o.record["Plugin"], "present, not called");
+    // A file that is no DLL cannot be asked.
+    o = RunEngine(dir, "/TH_ID=_4244", {{engine::kConditionsVar, ""}}, SW_HIDE, true);
+    EXPECT_EQ(o.record["Plugin"].rfind("present, cannot load", 0), 0u) << o.record["Plugin"];
+}
+
+TEST(EngineStandIn, AsksThePluginsConditionsWhenGivenConditionData) {
+    testsupport::TempDir dir;
+    for (const char* dll : {"Vetter.dll", "HwProbe.dll"})
+        ASSERT_TRUE(
+            CopyFileA((testsupport::DistDir() + "\\" + dll).c_str(), dir.file(dll).c_str(), FALSE))
+            << dll;
+    Outcome o = RunEngine(dir, "/TH_ID=_4245", {{engine::kConditionsVar, "winminver=\"99.0\""}},
+                          SW_HIDE, true);
+    EXPECT_EQ(o.record["Plugin"].rfind("loaded, version ", 0), 0u) << o.record["Plugin"];
+    EXPECT_EQ(o.record["Condition_0"].rfind("Valid System ? -> ", 0), 0u)
+        << o.record["Condition_0"];
+    // No Windows is version 99 or later.
+    EXPECT_EQ(o.record["Condition_4"], "Valid Windows ? -> 0");
 }
 
 TEST(EngineStandIn, HonoursItsControls) {
