@@ -246,11 +246,6 @@ void WriteAgentCopy(Win32FileSource& src, uint64_t payloadStart, const std::stri
     ConsoleLine(ProcessIdText() + " New AU-Agent: " + path);
 }
 
-// The eject's trace lines belong on the stub's debug channel.
-bool EjectCDTraced(const std::string& path) {
-    return EjectCD(path, ConsoleLine);
-}
-
 bool DefaultConfirmDisk(const std::string& text, const std::string& title, int charset,
                         const std::string& buttons) {
     return ConfirmOkCancel(1, text, title, charset, buttons);
@@ -263,7 +258,7 @@ void DefaultErrorMsg(const std::string& text, int charset, const std::string& bu
 } // namespace
 
 UnPackUi DefaultUnPackUi() {
-    return UnPackUi{DefaultConfirmDisk, DefaultErrorMsg, SetAutoPlayCancel, EjectCDTraced};
+    return UnPackUi{DefaultConfirmDisk, DefaultErrorMsg, SetAutoPlayCancel, EjectCD};
 }
 
 UnPackUi& UnPackUiHooks() {

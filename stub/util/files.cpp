@@ -306,7 +306,7 @@ void DeleteMySelf(bool removeFolder, bool shortNames) {
     WinExec(("\"" + batch + "\"").c_str(), SW_HIDE);
 }
 
-bool EjectCD(const std::string& path, void (*traceLine)(const std::string&)) {
+bool EjectCD(const std::string& path) {
     if (path.empty()) return false;
     const char letter = UpperChar(path[0]);
     if (letter < 'A' || letter > 'Z') return false;
@@ -319,11 +319,11 @@ bool EjectCD(const std::string& path, void (*traceLine)(const std::string&)) {
     auto handleText = [&] {
         return std::to_string(static_cast<long long>(reinterpret_cast<INT_PTR>(f.get())));
     };
-    traceLine("EjectCD-2: " + device + " " + handleText());
+    utilout::Line("EjectCD-2: " + device + " " + handleText());
     if (!f)
         f.reset(CreateFileA(device.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                             nullptr, OPEN_EXISTING, 0, nullptr));
-    traceLine("EjectCD-3: " + device + " " + handleText());
+    utilout::Line("EjectCD-3: " + device + " " + handleText());
     if (!f) return false;
     DWORD returned = 0;
     const DWORD kEjectMedia = 0x2D4808; // IOCTL_STORAGE_EJECT_MEDIA
