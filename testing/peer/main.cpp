@@ -7,6 +7,8 @@
 // agent for code 4 and logs "reply code=4 result=<r>". It ends after n ms
 // (default 30000, or STANDIN_PEER_MS) or when code 43 says the agent's loop
 // ended. Without /LOG= the log is STANDIN_PEER_LOG.
+#include "testing/standin_io.h"
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -25,21 +27,10 @@ std::string g_log;
 HWND g_agent = nullptr;
 UINT g_agentMessage = 0;
 
-std::string Env(const char* name) {
-    char buffer[1024] = {};
-    DWORD n = GetEnvironmentVariableA(name, buffer, sizeof buffer);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
-}
+using standin::Env;
 
 void Log(const std::string& line) {
-    if (g_log.empty()) return;
-    HANDLE h = CreateFileA(g_log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    const std::string text = line + "\r\n";
-    DWORD written = 0;
-    WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
-    CloseHandle(h);
+    standin::AppendLine(g_log, line);
 }
 
 // Takes a leading "/NAME=value" word (value up to the next blank) off text.

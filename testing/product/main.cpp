@@ -1,28 +1,18 @@
 // Product stand-in: a visible window titled after its command line that
 // appends "start" and "end" lines to the file named by STANDIN_PRODUCT_RECORD;
 // with STANDIN_PRODUCT_IGNORE_CLOSE=1 it ignores WM_CLOSE.
+#include "testing/standin_io.h"
+
 #include <windows.h>
 
 #include <string>
 
 namespace {
 
-std::string Env(const char* name) {
-    char buffer[1024] = {};
-    DWORD n = GetEnvironmentVariableA(name, buffer, sizeof buffer);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
-}
+using standin::Env;
 
 void Record(const std::string& line) {
-    const std::string file = Env("STANDIN_PRODUCT_RECORD");
-    if (file.empty()) return;
-    HANDLE h = CreateFileA(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    const std::string text = line + "\r\n";
-    DWORD written = 0;
-    WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr);
-    CloseHandle(h);
+    standin::AppendLine(Env("STANDIN_PRODUCT_RECORD"), line);
 }
 
 bool g_ignoreClose = false;
