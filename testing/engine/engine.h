@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in setup engine: what it was given, and what it was told to do.
 // Controls come from the environment, which the stub passes on to it.
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -24,5 +25,7 @@ constexpr char kLingerOption[] = "/StandInLinger=";
 
 // One "Key=value" line.
 std::string RecordLine(const std::string& key, const std::string& value);
+// The variable's value, empty when set to nothing; nothing when unset.
+std::optional<std::string> EnvValue(const char* name);
 
 } // namespace engine

@@ -19,14 +19,23 @@ std::string RecordLine(const std::string& key, const std::string& value) {
     return key + "=" + value + "\r\n";
 }
 
+std::optional<std::string> EnvValue(const char* name) {
+    SetLastError(0);
+    DWORD n = GetEnvironmentVariableA(name, nullptr, 0);
+    if (n == 0) {
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::string();
+    }
+    std::string v(n, '\0');
+    const DWORD got = GetEnvironmentVariableA(name, &v[0], n);
+    v.resize(got < n ? got : 0);
+    return v;
+}
+
 namespace {
 
 std::string Env(const char* name) {
-    DWORD n = GetEnvironmentVariableA(name, nullptr, 0);
-    if (n == 0) return std::string();
-    std::string v(n, '\0');
-    v.resize(GetEnvironmentVariableA(name, &v[0], n));
-    return v;
+    return EnvValue(name).value_or(std::string());
 }
 
 std::string ModulePath() {
