@@ -3,6 +3,7 @@
 // a source folder the agent checks, for driving the real stub.exe agent from
 // another process.
 #include "tests/support/wine_test_support.h"
+#include "tests/win/setup/setup_driver.h"
 
 #include <windows.h>
 
@@ -48,13 +49,7 @@ inline size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-inline bool Pack(const std::string& payload, const std::string& out, const std::string& args) {
-    const std::string dist = testsupport::DistDir();
-    const std::string cl = "\"" + dist + "\\stubpack.exe\" build --stub \"" + dist +
-                           "\\stub.exe\" --quiet --out \"" + out + "\" --payload \"" + payload +
-                           "\" " + args;
-    return testsupport::RunAndWait(cl, 120000) == 0;
-}
+using setuptest::Pack;
 
 // Every top-level window of the copy's class (normally one).
 inline std::vector<HWND> CopyWindows() {
@@ -71,37 +66,13 @@ inline HWND WaitForCopyWindow(DWORD ms) {
     return w;
 }
 
-namespace detail {
-struct BoxSearch {
-    DWORD process;
-    HWND box;
-};
-inline BOOL CALLBACK FindBox(HWND w, LPARAM lp) {
-    auto* s = reinterpret_cast<BoxSearch*>(lp);
-    char cls[32] = {};
-    GetClassNameA(w, cls, sizeof cls);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid != s->process || lstrcmpA(cls, "KMsgBox") != 0 || !IsWindowVisible(w)) return TRUE;
-    s->box = w;
-    return FALSE;
-}
-inline BOOL CALLBACK ClickFirstButton(HWND child, LPARAM) {
-    char cls[16] = {};
-    GetClassNameA(child, cls, sizeof cls);
-    if (lstrcmpiA(cls, "Button") != 0) return TRUE;
-    PostMessageA(child, BM_CLICK, 0, 0);
-    return FALSE;
-}
-} // namespace detail
-
 // Clicks the first button of a message box the process shows (only its own:
-// other programs' boxes share the desktop); false when there is none.
+// other programs' boxes share the desktop); false when there is none yet.
 inline bool AnswerBoxesOf(DWORD process) {
-    detail::BoxSearch search = {process, nullptr};
-    EnumWindows(detail::FindBox, reinterpret_cast<LPARAM>(&search));
-    if (search.box) EnumChildWindows(search.box, detail::ClickFirstButton, 0);
-    return search.box != nullptr;
+    const setuptest::Box box = setuptest::FindBox(process);
+    if (!box.window) return false;
+    PostMessageA(box.buttons.front().second, BM_CLICK, 0, 0);
+    return true;
 }
 
 // Ends every copy of the class, answering its boxes: the class is the same

@@ -69,14 +69,11 @@ TEST(AgentLifecycle, AUserRequestWithNoCopyRunningInstallsAndEndsWithoutHandOver
     GetWindowThreadProcessId(copy, &process);
 
     std::vector<std::string> texts;
-    HWND answered = nullptr;
+    setuptest::NewBoxes shown(process);
     EXPECT_TRUE(WaitFor(
         [&] {
-            setuptest::Box box = setuptest::FindBox(process);
-            if (box.window && box.window != answered && box.Press("Yes")) {
-                answered = box.window;
-                texts.push_back(box.text);
-            }
+            const setuptest::Box box = shown.Next();
+            if (box.window && box.Press("Yes")) texts.push_back(box.text);
             return !IsWindow(copy);
         },
         60000))

@@ -119,6 +119,16 @@ Box FindBox(DWORD pid, const std::string& textPart) {
     return Box();
 }
 
+Box NewBoxes::Next() {
+    Box box = FindBox(pid_, textPart_);
+    if (!box.window || box.window == last_) return Box();
+    // Let the box settle into its modal loop before it is answered.
+    PumpFor(200);
+    box = FindBox(pid_, textPart_);
+    if (box.window) last_ = box.window;
+    return box;
+}
+
 void GiveOwnTime(const std::string& file) {
     static unsigned calls = 0;
     HANDLE f =
@@ -152,7 +162,7 @@ StubRun RunStub(const std::string& commandLine, const Env& env, const BoxAnswer&
     if (!started) return run;
     run.pid = pi.dwProcessId;
     const DWORD start = GetTickCount();
-    HWND answered = nullptr;
+    NewBoxes boxes(boxText.empty() ? run.pid : 0, boxText);
     while (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) {
         if (GetTickCount() - start > timeoutMs) {
             TerminateProcess(pi.hProcess, 1);
@@ -161,17 +171,10 @@ StubRun RunStub(const std::string& commandLine, const Env& env, const BoxAnswer&
             CloseHandle(pi.hProcess);
             return run;
         }
-        const DWORD boxPid = boxText.empty() ? run.pid : 0;
-        Box box = FindBox(boxPid, boxText);
-        if (box.window && box.window != answered) {
-            // Let the box settle into its modal loop before it is answered.
-            PumpFor(200);
-            box = FindBox(boxPid, boxText);
-            if (box.window) {
-                answered = box.window;
-                run.boxes.push_back(box);
-                if (answer) answer(box);
-            }
+        const Box box = boxes.Next();
+        if (box.window) {
+            run.boxes.push_back(box);
+            if (answer) answer(box);
         }
         if (onTick) onTick(run.pid);
         PumpFor(20);

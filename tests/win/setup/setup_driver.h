@@ -35,6 +35,20 @@ struct Box {
 // the Wine prefix, so boxes are never taken from them by accident.
 Box FindBox(DWORD pid, const std::string& textPart = std::string());
 
+// Hands out each box FindBox(pid, textPart) finds once, after it has had
+// time to settle into its modal loop; an empty Box while there is no new one.
+class NewBoxes {
+  public:
+    explicit NewBoxes(DWORD pid, const std::string& textPart = std::string())
+        : pid_(pid), textPart_(textPart) {}
+    Box Next();
+
+  private:
+    DWORD pid_;
+    std::string textPart_;
+    HWND last_ = nullptr;
+};
+
 struct StubRun {
     long exitCode = -1; // -1: did not end in time
     DWORD pid = 0;

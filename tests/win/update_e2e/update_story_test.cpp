@@ -124,18 +124,11 @@ TEST(UpdateStory, AgentInstallsTheUpdateAndRestartsTheProduct) {
 
     // Yes to every question, until the product runs again.
     std::vector<setuptest::Box> boxes;
-    HWND answered = nullptr;
+    setuptest::NewBoxes shown(copyProcess);
     EXPECT_TRUE(WaitFor(
         [&] {
-            setuptest::Box box = setuptest::FindBox(copyProcess);
-            if (box.window && box.window != answered) {
-                Sleep(200);
-                box = setuptest::FindBox(copyProcess);
-                if (box.window && box.Press("Yes")) {
-                    answered = box.window;
-                    boxes.push_back(box);
-                }
-            }
+            const setuptest::Box box = shown.Next();
+            if (box.window && box.Press("Yes")) boxes.push_back(box);
             return Count(ReadWholeFile(productRecord), "start") == 2;
         },
         90000))
