@@ -49,8 +49,10 @@ std::vector<uint8_t> ArrayBytes(SAFEARRAY* a) {
     return out;
 }
 
+// A separately allocated array (not a vector): the marshaller may resize it.
 SAFEARRAY* NewArray(const std::vector<uint8_t>& bytes) {
-    SAFEARRAY* a = SafeArrayCreateVector(VT_UI1, 0, ULONG(bytes.size()));
+    SAFEARRAYBOUND bound = {ULONG(bytes.size()), 0};
+    SAFEARRAY* a = SafeArrayCreate(VT_UI1, 1, &bound);
     if (!a) return nullptr;
     void* p = nullptr;
     if (!bytes.empty() && SUCCEEDED(SafeArrayAccessData(a, &p))) {

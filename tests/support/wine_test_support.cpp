@@ -41,12 +41,22 @@ void RemoveTree(const std::string& dir) {
 
 } // namespace
 
-std::string DistDir() { return FromUnixEnv("STUB_DIST"); }
-std::string SourceDir() { return FromUnixEnv("STUB_SOURCE"); }
+std::string DistDir() {
+    return FromUnixEnv("STUB_DIST");
+}
+std::string SourceDir() {
+    return FromUnixEnv("STUB_SOURCE");
+}
 
-TempDir::TempDir() {
-    char base[MAX_PATH + 1] = {};
-    GetTempPathA(MAX_PATH, base);
+TempDir::TempDir()
+    : TempDir([] {
+          char base[MAX_PATH + 1] = {};
+          GetTempPathA(MAX_PATH, base);
+          return std::string(base);
+      }()) {}
+
+TempDir::TempDir(const std::string& parent) {
+    const std::string base = parent.empty() || parent.back() == '\\' ? parent : parent + "\\";
     static unsigned counter = 0;
     for (;;) {
         std::ostringstream name;
@@ -70,9 +80,9 @@ bool SetWineAppVersion(const std::string& exeName, const std::string& version) {
     if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h,
                         nullptr) != ERROR_SUCCESS)
         return false;
-    LONG rc = RegSetValueExA(h, "Version", 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(version.c_str()),
-                             static_cast<DWORD>(version.size() + 1));
+    LONG rc =
+        RegSetValueExA(h, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()),
+                       static_cast<DWORD>(version.size() + 1));
     RegCloseKey(h);
     return rc == ERROR_SUCCESS;
 }

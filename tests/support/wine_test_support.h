@@ -8,17 +8,19 @@ namespace testsupport {
 std::string DistDir();
 // The project's source folder, as a Windows path.
 std::string SourceDir();
-// A fresh empty folder under the user's temp folder; removed by ~TempDir.
+// A fresh empty folder under the user's temp folder (or under parent);
+// removed by ~TempDir.
 class TempDir {
-public:
+  public:
     TempDir();
+    explicit TempDir(const std::string& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "\\" + name; }
 
-private:
+  private:
     std::string path_;
 };
 // Sets the Windows version Wine reports to the program with this file name

@@ -1,13 +1,15 @@
 #pragma once
 // An installed product folder with its plain agent (packed by stubpack) and
-// a source folder the agent checks, for driving the real stub.exe agent from
-// another process.
+// a source the agent checks (a folder, or the same folder served by nginx),
+// for driving the real stub.exe agent from another process.
 #include "tests/support/wine_test_support.h"
+#include "tests/win/http/servers.h"
 #include "tests/win/setup/setup_driver.h"
 
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,8 @@ struct AgentFolder {
     testsupport::TempDir root;
     std::string app, src, pay, agentExe, copy, base, info, trace, product, engineRecord,
         productRecord;
+    std::string location; // the source as the agent and the descriptor name it
+    std::unique_ptr<httptest::ServedFolder> served;
     PROCESS_INFORMATION productProcess = {};
 
     AgentFolder() {
@@ -116,6 +120,7 @@ struct AgentFolder {
         copy = app + "\\X_Agent.exe";
         base = app + "\\app.original";
         info = src + "\\app.info";
+        location = src;
         trace = app + "\\X_Agent.log";
         product = app + "\\Product.exe";
         engineRecord = root.file("engine.txt");
@@ -140,6 +145,15 @@ struct AgentFolder {
         WaitFor([&] { return !Exists(copy); }, 5000);
     }
 
+    // The source is served by nginx instead: the agent checks and downloads
+    // over HTTP. Before InstallAgent.
+    void ServeOverHttp(const httptest::Servers& s) {
+        served = std::make_unique<httptest::ServedFolder>(s);
+        src = served->dir.path();
+        info = src + "\\app.info";
+        location = served->url;
+    }
+
     // The plain agent, its payload and the base descriptor at version 1.
     bool InstallAgent() {
         const std::string dist = testsupport::DistDir();
@@ -153,7 +167,7 @@ struct AgentFolder {
         return Pack(pay, agentExe,
                     "--agent --trace-log --agent-name Agent.exe --descriptor app.info "
                     "--update-location \"" +
-                        src + "\" --token " + kToken);
+                        location + "\" --token " + kToken);
     }
 
     // Update.exe packed with token, offered as version 2 by the source.
@@ -162,7 +176,7 @@ struct AgentFolder {
         if (!Pack(pay, update, "--token " + token)) return false;
         Ini(info, "NewSetup", "VersionNew", "2");
         Ini(info, "NewSetup", "Stamp", "1");
-        Ini(info, "NewSetup", "DownloadURL_UPDATE", src);
+        Ini(info, "NewSetup", "DownloadURL_UPDATE", location);
         Ini(info, "NewSetup", "NameOfUpdateFile", "Update.exe");
         Ini(info, "NewSetup", "SizeOfUpdateFile",
             std::to_string(testsupport::ReadWholeFile(update).size()));

@@ -214,6 +214,14 @@ TEST(InetHTTP, CutConnectionLeavesTheTargetAndReportsIt) {
     EXPECT_NE(inMemory.error, "") << "a short body must not pass as a complete download";
 }
 
+static int g_stepsAtAbort = -1;
+
+// A timer procedure is stdcall on 32-bit Windows: a lambda does not convert.
+static void CALLBACK AbortFromTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_stepsAtAbort < 0) g_stepsAtAbort = g_log.steps;
+    SetDownloadAbort(true);
+}
+
 // The main window's close handler sets the flag while the download loop
 // dispatches messages; a timer stands in for the close.
 TEST(InetHTTP, AbortEndsAfterTheCurrentChunk) {
@@ -222,12 +230,8 @@ TEST(InetHTTP, AbortEndsAfterTheCurrentChunk) {
     const std::string target = dir.file("Setup.exe");
     ASSERT_TRUE(WriteWholeFile(target, "old"));
     g_log = ProgressLog();
-    static int stepsAtAbort = -1;
-    stepsAtAbort = -1;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR, DWORD) {
-        if (stepsAtAbort < 0) stepsAtAbort = g_log.steps;
-        SetDownloadAbort(true);
-    });
+    g_stepsAtAbort = -1;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 300, AbortFromTimer);
     ASSERT_NE(timer, 0u);
     TProgBar bar(RecordProgress);
     const DWORD start = GetTickCount();
@@ -240,8 +244,8 @@ TEST(InetHTTP, AbortEndsAfterTheCurrentChunk) {
     SetDownloadAbort(false);
     EXPECT_EQ(r.error, "Download Aborted");
     EXPECT_LT(took, 2500u);
-    ASSERT_GE(stepsAtAbort, 0);
-    EXPECT_LE(g_log.steps - stepsAtAbort, 1); // at most the chunk being read
+    ASSERT_GE(g_stepsAtAbort, 0);
+    EXPECT_LE(g_log.steps - g_stepsAtAbort, 1); // at most the chunk being read
     EXPECT_EQ(ReadWholeFile(target), "old");
 }
 
@@ -266,6 +270,8 @@ TEST(InetHTTP, ReleaseWinInetThenUseAgain) {
     std::string reason = "unchanged";
     const bool connected = CheckInternetConnection(reason);
     EXPECT_EQ(connected, IsInternetConnected());
-    if (connected) EXPECT_EQ(reason, "");
+    if (connected) {
+        EXPECT_EQ(reason, "");
+    }
     ReleaseWinInet();
 }

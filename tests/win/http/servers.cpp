@@ -8,6 +8,14 @@ std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
 }
+
+// Wine maps the Linux root to drive Z:.
+std::string WindowsPath(const std::string& unixPath) {
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
 } // namespace
 
 Servers FindServers() {
@@ -16,6 +24,7 @@ Servers FindServers() {
     const std::string https = Env("STUB_HTTPS_PORT");
     const std::string script = Env("STUB_SCRIPT_PORT");
     const std::string ca = Env("STUB_TLS_CA");
+    const std::string root = Env("STUB_HTTP_ROOT");
     auto need = [&s](const std::string& value, const char* name) {
         if (value.empty()) s.missing += (s.missing.empty() ? "" : ", ") + std::string(name);
     };
@@ -23,15 +32,19 @@ Servers FindServers() {
     need(https, "STUB_HTTPS_PORT");
     need(script, "STUB_SCRIPT_PORT");
     need(ca, "STUB_TLS_CA");
+    need(root, "STUB_HTTP_ROOT");
     s.http = "http://127.0.0.1:" + http;
     // The test certificate names localhost and 127.0.0.1.
     s.https = "https://localhost:" + https;
     s.script = "http://127.0.0.1:" + script;
-    // Wine maps the Linux root to drive Z:.
-    s.caFile = "Z:" + ca;
-    for (char& c : s.caFile)
-        if (c == '/') c = '\\';
+    s.caFile = WindowsPath(ca);
+    s.root = WindowsPath(root);
     return s;
+}
+
+ServedFolder::ServedFolder(const Servers& s) : dir(s.root) {
+    const std::string& path = dir.path();
+    url = s.http + "/" + path.substr(path.find_last_of('\\') + 1);
 }
 
 bool ServersWaived() {

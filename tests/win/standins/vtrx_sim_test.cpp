@@ -16,8 +16,12 @@
 
 namespace {
 
+// SafeArrayCreate, not SafeArrayCreateVector: Wine's marshaller resizes an
+// answer array in place, which corrupts the heap for a vector whose data
+// shares the descriptor's block.
 SAFEARRAY* Bytes(const std::vector<uint8_t>& b) {
-    SAFEARRAY* a = SafeArrayCreateVector(VT_UI1, 0, ULONG(b.size()));
+    SAFEARRAYBOUND bound = {ULONG(b.size()), 0};
+    SAFEARRAY* a = SafeArrayCreate(VT_UI1, 1, &bound);
     void* p = nullptr;
     if (a && !b.empty() && SUCCEEDED(SafeArrayAccessData(a, &p))) {
         memcpy(p, b.data(), b.size());
@@ -153,7 +157,9 @@ TEST_F(VtrxSim, AllMembersStateSequenceAndValues) {
     Start("[Cabinet]\nType=I2\nValue=3\n[State]\nSequence=1,1,1,2\n[Values]\n0108=CX100\n");
     for (int slot = 0; slot < vtrx::kMemberCount; ++slot) {
         const char* name = vtrx::kMemberNames[slot];
-        if (*name) EXPECT_NE(Id(name), DISPID_UNKNOWN) << name;
+        if (*name) {
+            EXPECT_NE(Id(name), DISPID_UNKNOWN) << name;
+        }
     }
     EXPECT_EQ(Id("NoSuchMember"), DISPID_UNKNOWN);
 

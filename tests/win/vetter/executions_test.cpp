@@ -1,4 +1,5 @@
 // The executions, through their exports.
+#include "tests/win/vetter/registry_fixtures.h"
 #include "tests/win/vetter/vetter_dll.h"
 
 #include <string>
@@ -45,10 +46,12 @@ TEST(VetterExecutions, CreateBxArgBelowTheBaseFolder) {
     CreateDirectoryA(base.file("tools").c_str(), nullptr);
     ASSERT_TRUE(WriteWholeFile(base.file("tools\\X64_bx.arg"), "64-bit args"));
     ASSERT_TRUE(WriteWholeFile(base.file("tools\\X86_bx.arg"), "32-bit args"));
-    // The test build is 64-bit Windows: the X64 template is taken.
+    // The template of this Windows' type is taken.
+    const bool x64 = Windows64();
+    const std::string own = x64 ? "tools\\X64_bx.arg" : "tools\\X86_bx.arg";
     EXPECT_EQ(Execution(1, ".\\tools", ("\"" + base.path() + "\"").c_str()), 1);
-    EXPECT_EQ(ReadWholeFile(base.file("tools\\bx.arg")), "64-bit args");
-    ASSERT_TRUE(WriteWholeFile(base.file("tools\\X64_bx.arg"), "again"));
+    EXPECT_EQ(ReadWholeFile(base.file("tools\\bx.arg")), x64 ? "64-bit args" : "32-bit args");
+    ASSERT_TRUE(WriteWholeFile(base.file(own), "again"));
     EXPECT_EQ(Execution(1, base.file("tools").c_str(), "C:\\unused"), 1); // absolute target
     EXPECT_EQ(ReadWholeFile(base.file("tools\\bx.arg")), "again");
     EXPECT_EQ(Execution(1, base.file("nowhere").c_str(), "x"), 1); // copy failures not reported

@@ -37,10 +37,16 @@ TEST(VetterExports, TableHasExactlyTheNamesAndEachResolves) {
 TEST(VetterExports, VersionClassAndVariables) {
     EXPECT_EQ(Export<IntFn>("GetDllVersion")(), 11105);
     EXPECT_EQ(Export<IntFn>("?fnVetter@@YAHXZ")(), 42);
+    // Members are thiscall: on 32-bit Windows the object travels in ECX.
+#ifdef _WIN64
     using CtorFn = void* (*)(void*);
+    using AssignFn = void* (*)(void*, const void*);
+#else
+    using CtorFn = void*(__attribute__((thiscall))*)(void*);
+    using AssignFn = void*(__attribute__((thiscall))*)(void*, const void*);
+#endif
     char object[8] = {};
     EXPECT_EQ(Export<CtorFn>("??0CVetter@@QAE@XZ")(object), object); // hands the object back
-    using AssignFn = void* (*)(void*, const void*);
     char other[8] = {};
     EXPECT_EQ(Export<AssignFn>("??4CVetter@@QAEAAV0@ABV0@@Z")(object, other), object);
 

@@ -73,6 +73,18 @@ class FakeMsiProduct {
     std::string upgradeKey_, productKey_, userDataKey_;
 };
 
+// 64-bit Windows keeps a 32-bit and a 64-bit registry view; 32-bit Windows
+// has one, and ignores the view flags.
+inline bool Windows64() {
+#ifdef _WIN64
+    return true;
+#else
+    BOOL wow = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow);
+    return wow != FALSE;
+#endif
+}
+
 std::string PackedGuid(const std::string& guid);
 bool CreateHklmKey(const std::string& key, REGSAM view = 0);
 bool SetHklmValue(const std::string& key, const std::string& name, DWORD type, const void* data,

@@ -66,6 +66,22 @@ void CheckCreateCheck() {
     EXPECT_TRUE(Export<BoolFn>("?checkKLRkey@@YA_NXZ")());
 }
 
+// On 32-bit Windows there is one view: every reader finds every value and
+// the maker's keys stand at their plain paths, whatever the version.
+void ExpectOneView() {
+    char out[16] = {};
+    for (const char* reader : {kGetSubKeyValue, kGetSubKeyValueX64})
+        for (const char* name : {"Only32", "Only64"}) {
+            SCOPED_TRACE(std::string(reader) + " " + name);
+            EXPECT_EQ(Read(reader, name, out, sizeof out), 0);
+            EXPECT_STREQ(out, name + 4);
+        }
+    MakerKeys keys;
+    CheckCreateCheck();
+    EXPECT_TRUE(KeyOpens("SOFTWARE\\Morwick\\Vigilon Suite\\Ascendo", 0));
+    EXPECT_TRUE(KeyOpens("SOFTWARE\\Morwick Alder\\Ascendo", 0));
+}
+
 // This prefix reports Windows 7 (6.1) to the test program: the plain keys and
 // the default view. The registry's CurrentVersion alone does not change that.
 TEST(VetterRegistry, Version61To63UsesTheDefaultView) {
@@ -73,6 +89,7 @@ TEST(VetterRegistry, Version61To63UsesTheDefaultView) {
     ASSERT_TRUE(SetHklmValue(kScratch, "Only32", REG_SZ, "32", 3, KEY_WOW64_32KEY));
     ASSERT_TRUE(SetHklmValue(kScratch, "Only64", REG_SZ, "64", 3, KEY_WOW64_64KEY));
     RegistryWindowsVersion version("6.3", "9600");
+    if (!Windows64()) return ExpectOneView();
     char out[16] = {};
     EXPECT_EQ(Read(kGetSubKeyValue, "Only32", out, sizeof out), 1);
     EXPECT_EQ(Read(kGetSubKeyValue, "Only64", out, sizeof out), 0);
@@ -86,12 +103,13 @@ TEST(VetterRegistry, Version61To63UsesTheDefaultView) {
 }
 
 // Run by the next test in a copy of this program that Wine starts as Vista
-// (6.0), with the registry saying 6.0 too: 64-bit Windows outside 6.1 to 6.3.
+// (6.0), with the registry saying 6.0 too: outside 6.1 to 6.3.
 TEST(VetterRegistry, DISABLED_OutsideVersion61To63) {
     ScratchKey scratch(kScratch);
     ASSERT_TRUE(SetHklmValue(kScratch, "Only32", REG_SZ, "32", 3, KEY_WOW64_32KEY));
     ASSERT_TRUE(SetHklmValue(kScratch, "Only64", REG_SZ, "64", 3, KEY_WOW64_64KEY));
     RegistryWindowsVersion version("6.0", "6002");
+    if (!Windows64()) return ExpectOneView();
     char out[16] = {};
     EXPECT_EQ(Read(kGetSubKeyValue, "Only32", out, sizeof out), 0);
     EXPECT_STREQ(out, "32");

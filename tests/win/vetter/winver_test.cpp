@@ -80,16 +80,20 @@ TEST(VetterWindowsVersion, MiniNTKeyMeansWinPE) {
     EXPECT_EQ(Condition(3, ""), 0);
 }
 
-// In the 64-bit test build the native architecture is not x86, so the type
-// is 64-bit whatever PROCESSOR_ARCHITEW6432 says; the WOW64 decision and the
-// retry while unknown are covered by the native tests of the rule.
-TEST(VetterWindowsVersion, OsTypeOf64BitWindows) {
-    SetEnvironmentVariableA("PROCESSOR_ARCHITEW6432", "IA64");
-    EXPECT_TRUE(Export<BoolFn>("?isOSTypeX64@@YA_NXZ")());
-    EXPECT_FALSE(Export<BoolFn>("?isOSTypeX86@@YA_NXZ")());
+// A 64-bit test build: the native architecture is not x86, so the type is
+// 64-bit whatever PROCESSOR_ARCHITEW6432 says. A 32-bit build on 32-bit
+// Windows: no WOW64, so the type is x86 and the variable is never read. The
+// WOW64 decision and the retry while unknown are covered by the native tests
+// of the rule.
+TEST(VetterWindowsVersion, OsTypeFollowsTheNativeArchitecture) {
+    const bool x64 = Windows64();
+    for (const char* variable : {"IA64", "AMD64", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(variable ? variable : "(unset)");
+        SetEnvironmentVariableA("PROCESSOR_ARCHITEW6432", variable);
+        EXPECT_EQ(Export<BoolFn>("?isOSTypeX64@@YA_NXZ")(), x64);
+        EXPECT_EQ(Export<BoolFn>("?isOSTypeX86@@YA_NXZ")(), !x64);
+    }
     SetEnvironmentVariableA("PROCESSOR_ARCHITEW6432", nullptr);
-    EXPECT_TRUE(Export<BoolFn>("?isOSTypeX64@@YA_NXZ")());
-    EXPECT_FALSE(Export<BoolFn>("?isOSTypeX86@@YA_NXZ")());
 }
 
 // GetVersionExA reads the version Wine reports to the program, fixed when it

@@ -32,14 +32,6 @@ std::string TempPath() {
 }
 
 // The nginx document root as a Windows path (Wine maps / to Z:).
-std::string HttpRoot() {
-    const char* root = std::getenv("STUB_HTTP_ROOT");
-    std::string path = root ? std::string("Z:") + root : std::string();
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
 // A file name no other test run uses at the same time.
 std::string UniqueName(const std::string& stem) {
     static unsigned calls = 0;
@@ -89,25 +81,11 @@ struct Web {
 
 // Publishes bytes on nginx under a folder of its own; removed afterwards.
 struct Published {
-    std::string folder, url;
-    Published(const httptest::Servers& s, const std::string& name, const std::string& bytes) {
-        const std::string sub =
-            "web_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(GetTickCount());
-        folder = HttpRoot() + "\\" + sub;
-        CreateDirectoryA(folder.c_str(), nullptr);
-        testsupport::WriteWholeFile(folder + "\\" + name, bytes);
-        url = s.http + "/" + sub;
-    }
-    ~Published() {
-        WIN32_FIND_DATAA fd;
-        HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do
-                DeleteFileA((folder + "\\" + fd.cFileName).c_str());
-            while (FindNextFileA(h, &fd));
-            FindClose(h);
-        }
-        RemoveDirectoryA(folder.c_str());
+    httptest::ServedFolder folder;
+    std::string url;
+    Published(const httptest::Servers& s, const std::string& name, const std::string& bytes)
+        : folder(s), url(folder.url) {
+        testsupport::WriteWholeFile(folder.file(name), bytes);
     }
 };
 
