@@ -72,7 +72,8 @@ test-win32:
 	testing/servers/start-all >/dev/null; \
 	. build/http-servers/env; \
 	ctest --test-dir $(WINE_TREE) --output-on-failure --repeat until-pass:2; rc=$$?; \
-	testing/servers/stop-all >/dev/null 2>&1; scripts/wine-stop; exit $$rc
+	testing/servers/stop-all >/dev/null 2>&1; scripts/wine-stop; \
+	STUB_WINE_ARCH=win64 STUB_WINEPREFIX=$(CURDIR)/build/wineprefix-wow64 scripts/wine-stop; exit $$rc
 
 # Longer fuzzing: every fuzzer for FUZZ_SECONDS seconds.
 fuzz: bootstrap native

@@ -99,6 +99,11 @@ std::string PackedGuid(const std::string& guid) {
     return packed;
 }
 
+// The Installer keeps its data in the 64-bit view on 64-bit Windows, where a
+// 32-bit program would write to the 32-bit one by default; 32-bit Windows
+// ignores the flag.
+constexpr REGSAM kInstallerView = KEY_WOW64_64KEY;
+
 FakeMsiProduct::FakeMsiProduct(const std::string& upgradeCode, const std::string& productCode,
                                const char* displayVersion) {
     std::string upgrade = PackedGuid(upgradeCode), product = PackedGuid(productCode);
@@ -108,20 +113,20 @@ FakeMsiProduct::FakeMsiProduct(const std::string& upgradeCode, const std::string
     userDataKey_ =
         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products\\" +
         product;
-    SetHklmValue(upgradeKey_, product, REG_SZ, "", 1);
-    CreateHklmKey(productKey_);
+    SetHklmValue(upgradeKey_, product, REG_SZ, "", 1, kInstallerView);
+    CreateHklmKey(productKey_, kInstallerView);
     std::string props = userDataKey_ + "\\InstallProperties";
     if (displayVersion)
         SetHklmValue(props, "DisplayVersion", REG_SZ, displayVersion,
-                     static_cast<DWORD>(strlen(displayVersion) + 1));
+                     static_cast<DWORD>(strlen(displayVersion) + 1), kInstallerView);
     else
-        CreateHklmKey(props);
+        CreateHklmKey(props, kInstallerView);
 }
 
 FakeMsiProduct::~FakeMsiProduct() {
-    DeleteHklmTree(upgradeKey_);
-    DeleteHklmTree(productKey_);
-    DeleteHklmTree(userDataKey_);
+    DeleteHklmTree(upgradeKey_, kInstallerView);
+    DeleteHklmTree(productKey_, kInstallerView);
+    DeleteHklmTree(userDataKey_, kInstallerView);
 }
 
 } // namespace vettertest

@@ -73,16 +73,23 @@ class FakeMsiProduct {
     std::string upgradeKey_, productKey_, userDataKey_;
 };
 
-// 64-bit Windows keeps a 32-bit and a 64-bit registry view; 32-bit Windows
-// has one, and ignores the view flags.
-inline bool Windows64() {
+// Where the test program runs: 32-bit Windows has one registry view and
+// ignores the view flags; 64-bit Windows keeps a 32-bit and a 64-bit view,
+// and a 32-bit program there (WOW64) sees the 32-bit one by default.
+enum class Platform { Windows32, Wow64, Native64 };
+
+inline Platform ThisPlatform() {
 #ifdef _WIN64
-    return true;
+    return Platform::Native64;
 #else
     BOOL wow = FALSE;
     IsWow64Process(GetCurrentProcess(), &wow);
-    return wow != FALSE;
+    return wow ? Platform::Wow64 : Platform::Windows32;
 #endif
+}
+
+inline bool Windows64() {
+    return ThisPlatform() != Platform::Windows32;
 }
 
 std::string PackedGuid(const std::string& guid);

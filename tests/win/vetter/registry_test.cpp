@@ -66,62 +66,68 @@ void CheckCreateCheck() {
     EXPECT_TRUE(Export<BoolFn>("?checkKLRkey@@YA_NXZ")());
 }
 
-// On 32-bit Windows there is one view: every reader finds every value and
-// the maker's keys stand at their plain paths, whatever the version.
-void ExpectOneView() {
-    char out[16] = {};
-    for (const char* reader : {kGetSubKeyValue, kGetSubKeyValueX64})
-        for (const char* name : {"Only32", "Only64"}) {
-            SCOPED_TRACE(std::string(reader) + " " + name);
-            EXPECT_EQ(Read(reader, name, out, sizeof out), 0);
-            EXPECT_STREQ(out, name + 4);
-        }
-    MakerKeys keys;
-    CheckCreateCheck();
-    EXPECT_TRUE(KeyOpens("SOFTWARE\\Morwick\\Vigilon Suite\\Ascendo", 0));
-    EXPECT_TRUE(KeyOpens("SOFTWARE\\Morwick Alder\\Ascendo", 0));
+// The view a reader opens on this platform: 32 or 64, or 0 for the one view
+// of 32-bit Windows. Inside Windows 6.1 to 6.3 getSubKeyValue keeps the
+// program's default view; outside it takes the 32-bit one.
+int ViewOf(const char* reader, bool version61To63) {
+    const Platform platform = ThisPlatform();
+    if (platform == Platform::Windows32) return 0;
+    const int byDefault = platform == Platform::Wow64 ? 32 : 64;
+    if (reader == kGetSubKeyValueX64) return 64;
+    if (reader == kGetSubKeyValue && !version61To63) return 32;
+    return byDefault;
 }
 
-// This prefix reports Windows 7 (6.1) to the test program: the plain keys and
-// the default view. The registry's CurrentVersion alone does not change that.
-TEST(VetterRegistry, Version61To63UsesTheDefaultView) {
+REGSAM ViewFlag(int view) {
+    return view == 32 ? KEY_WOW64_32KEY : view == 64 ? KEY_WOW64_64KEY : 0;
+}
+
+// "Only32" stands in the 32-bit view and "Only64" in the 64-bit one (both in
+// the one view of 32-bit Windows): each reader finds what its view holds, and
+// the maker's keys are made in the view of getSubKeyValue.
+void ExpectViews(bool version61To63) {
     ScratchKey scratch(kScratch);
     ASSERT_TRUE(SetHklmValue(kScratch, "Only32", REG_SZ, "32", 3, KEY_WOW64_32KEY));
     ASSERT_TRUE(SetHklmValue(kScratch, "Only64", REG_SZ, "64", 3, KEY_WOW64_64KEY));
-    RegistryWindowsVersion version("6.3", "9600");
-    if (!Windows64()) return ExpectOneView();
-    char out[16] = {};
-    EXPECT_EQ(Read(kGetSubKeyValue, "Only32", out, sizeof out), 1);
-    EXPECT_EQ(Read(kGetSubKeyValue, "Only64", out, sizeof out), 0);
-    EXPECT_STREQ(out, "64");
-    EXPECT_EQ(Read(kGetSubKeyValueX64, "Only64", out, sizeof out), 0);
-    EXPECT_EQ(Read(kGetRegistryValue, "Only64", out, sizeof out), 0);
+    for (const char* reader : {kGetRegistryValue, kGetSubKeyValue, kGetSubKeyValueX64})
+        for (const char* name : {"Only32", "Only64"}) {
+            SCOPED_TRACE(std::string(reader) + " " + name);
+            const int view = ViewOf(reader, version61To63);
+            const bool found = view == 0 || (name[4] == '6') == (view == 64);
+            char out[16] = {};
+            EXPECT_EQ(Read(reader, name, out, sizeof out), found ? 0 : 1);
+            if (found) {
+                EXPECT_STREQ(out, name + 4);
+            }
+        }
+    // Wine 8 in WOW64 creates a key under an explicit Wow6432Node path in the
+    // 32-bit view but never opens it again (Windows does): the maker's keys
+    // outside 6.1 to 6.3 are checked on the other platforms.
+    if (ThisPlatform() == Platform::Wow64 && !version61To63) return;
     MakerKeys keys;
     CheckCreateCheck();
-    EXPECT_TRUE(KeyOpens("SOFTWARE\\Morwick\\Vigilon Suite\\Ascendo", 0));
-    EXPECT_TRUE(KeyOpens("SOFTWARE\\Morwick Alder\\Ascendo", 0));
+    const int view = ViewOf(kGetSubKeyValue, version61To63);
+    for (const char* key :
+         {"SOFTWARE\\Morwick\\Vigilon Suite\\Ascendo", "SOFTWARE\\Morwick Alder\\Ascendo"}) {
+        EXPECT_TRUE(KeyOpens(key, ViewFlag(view))) << key;
+        if (view != 0) {
+            EXPECT_FALSE(KeyOpens(key, ViewFlag(96 - view))) << key << " in the other view";
+        }
+    }
+}
+
+// This prefix reports Windows 7 (6.1) to the test program; the registry's
+// CurrentVersion alone does not change that.
+TEST(VetterRegistry, Version61To63UsesTheDefaultView) {
+    RegistryWindowsVersion version("6.3", "9600");
+    ExpectViews(true);
 }
 
 // Run by the next test in a copy of this program that Wine starts as Vista
 // (6.0), with the registry saying 6.0 too: outside 6.1 to 6.3.
 TEST(VetterRegistry, DISABLED_OutsideVersion61To63) {
-    ScratchKey scratch(kScratch);
-    ASSERT_TRUE(SetHklmValue(kScratch, "Only32", REG_SZ, "32", 3, KEY_WOW64_32KEY));
-    ASSERT_TRUE(SetHklmValue(kScratch, "Only64", REG_SZ, "64", 3, KEY_WOW64_64KEY));
     RegistryWindowsVersion version("6.0", "6002");
-    if (!Windows64()) return ExpectOneView();
-    char out[16] = {};
-    EXPECT_EQ(Read(kGetSubKeyValue, "Only32", out, sizeof out), 0);
-    EXPECT_STREQ(out, "32");
-    EXPECT_EQ(Read(kGetSubKeyValue, "Only64", out, sizeof out), 1);
-    EXPECT_EQ(Read(kGetSubKeyValueX64, "Only64", out, sizeof out), 0);
-    EXPECT_STREQ(out, "64");
-    EXPECT_EQ(Read(kGetSubKeyValueX64, "Only32", out, sizeof out), 1);
-    MakerKeys keys;
-    CheckCreateCheck();
-    EXPECT_TRUE(
-        KeyOpens("SOFTWARE\\Wow6432Node\\Morwick\\Vigilon Suite\\Ascendo", KEY_WOW64_32KEY));
-    EXPECT_FALSE(KeyOpens("SOFTWARE\\Morwick\\Vigilon Suite\\Ascendo", KEY_WOW64_64KEY));
+    ExpectViews(false);
 }
 
 TEST(VetterRegistry, OutsideVersion61To63InAVistaProcess) {

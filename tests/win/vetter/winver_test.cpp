@@ -80,20 +80,59 @@ TEST(VetterWindowsVersion, MiniNTKeyMeansWinPE) {
     EXPECT_EQ(Condition(3, ""), 0);
 }
 
-// A 64-bit test build: the native architecture is not x86, so the type is
-// 64-bit whatever PROCESSOR_ARCHITEW6432 says. A 32-bit build on 32-bit
-// Windows: no WOW64, so the type is x86 and the variable is never read. The
-// WOW64 decision and the retry while unknown are covered by the native tests
-// of the rule.
-TEST(VetterWindowsVersion, OsTypeFollowsTheNativeArchitecture) {
-    const bool x64 = Windows64();
-    for (const char* variable : {"IA64", "AMD64", static_cast<const char*>(nullptr)}) {
-        SCOPED_TRACE(variable ? variable : "(unset)");
-        SetEnvironmentVariableA("PROCESSOR_ARCHITEW6432", variable);
-        EXPECT_EQ(Export<BoolFn>("?isOSTypeX64@@YA_NXZ")(), x64);
-        EXPECT_EQ(Export<BoolFn>("?isOSTypeX86@@YA_NXZ")(), !x64);
+// The type is cached once it is known, so each case runs in a fresh copy of
+// this program (the next test), which sets PROCESSOR_ARCHITEW6432 first.
+// A 64-bit program: the native architecture is not x86, so the type is 64-bit
+// whatever the variable says. A 32-bit program on 32-bit Windows: no WOW64,
+// so the type is x86 and the variable is never read. A 32-bit program on
+// 64-bit Windows: the variable decides, and while it is missing neither test
+// holds and both ask again.
+TEST(VetterWindowsVersion, DISABLED_OsTypeOfAFreshProcess) {
+    // Set here, not inherited: Wine gives a WOW64 program started without the
+    // variable one of its own.
+    char variable[64] = {};
+    GetEnvironmentVariableA("STUB_OSTYPE_CASE", variable, sizeof variable);
+    if (std::string(variable) == "unset") variable[0] = '\0';
+    SetEnvironmentVariableA("PROCESSOR_ARCHITEW6432", *variable ? variable : nullptr);
+    auto x64 = Export<BoolFn>("?isOSTypeX64@@YA_NXZ");
+    auto x86 = Export<BoolFn>("?isOSTypeX86@@YA_NXZ");
+    switch (ThisPlatform()) {
+    case Platform::Native64:
+        EXPECT_TRUE(x64());
+        EXPECT_FALSE(x86());
+        break;
+    case Platform::Windows32:
+        EXPECT_FALSE(x64());
+        EXPECT_TRUE(x86());
+        break;
+    case Platform::Wow64:
+        EXPECT_EQ(x64(), std::string(variable) == "AMD64");
+        EXPECT_FALSE(x86());
+        if (!*variable) {
+            SetEnvironmentVariableA("PROCESSOR_ARCHITEW6432", "AMD64");
+            EXPECT_TRUE(x64());
+            EXPECT_FALSE(x86());
+        }
+        // Known once: a later change of the variable is not seen.
+        SetEnvironmentVariableA("PROCESSOR_ARCHITEW6432", "IA64");
+        EXPECT_EQ(x64(), *variable != 'I');
+        break;
     }
-    SetEnvironmentVariableA("PROCESSOR_ARCHITEW6432", nullptr);
+}
+
+TEST(VetterWindowsVersion, OsTypeFollowsThePlatformAndTheWow64Variable) {
+    char self[MAX_PATH * 2] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    for (const char* variable : {"AMD64", "IA64", "unset"}) {
+        SCOPED_TRACE(variable);
+        SetEnvironmentVariableA("STUB_OSTYPE_CASE", variable);
+        EXPECT_EQ(testsupport::RunAndWait(
+                      "\"" + std::string(self) +
+                      "\" --gtest_also_run_disabled_tests "
+                      "--gtest_filter=VetterWindowsVersion.DISABLED_OsTypeOfAFreshProcess"),
+                  0);
+    }
+    SetEnvironmentVariableA("STUB_OSTYPE_CASE", nullptr);
 }
 
 // GetVersionExA reads the version Wine reports to the program, fixed when it
