@@ -8,11 +8,11 @@
 #include "stub/agent/stubau.h"
 #include "stub/util/paths.h"
 #include "tests/support/wine_test_support.h"
+#include "tests/win/http/servers.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,50 +25,20 @@ using testsupport::WriteWholeFile;
 
 constexpr char kItem[] = "wt_http_agent.setup.info";
 constexpr char kUpdateFile[] = "wt_http_update.exe";
-// The folder under the document root that this test serves from.
-constexpr char kServedFolder[] = "wt_http_agent";
 constexpr char kRegKey[] = "Software\\Kolvane\\Tarnix\\AutoUpdate";
 constexpr int kUpdateSize = 1000;
 // What the scripted server's /html/ path answers.
 constexpr char kPortalPage[] = "<HTML>\n<HEAD>\n<TITLE>Welcome to the portal</TITLE>\n</HEAD>\n"
                                "<BODY>Please log in.</BODY>\n</HTML>\n";
 
-std::string Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-
-// Wine maps the Linux root to drive Z:.
-std::string WindowsPath(const std::string& unixPath) {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
 class HttpCycle : public ::testing::Test, protected agenttest::RecordedSeams {
   protected:
     void SetUp() override {
-        const std::string httpPort = Env("STUB_HTTP_PORT");
-        const std::string scriptPort = Env("STUB_SCRIPT_PORT");
-        const std::string root = Env("STUB_HTTP_ROOT");
-        std::string missing;
-        for (auto [value, name] :
-             {std::pair<const std::string*, const char*>{&httpPort, "STUB_HTTP_PORT"},
-              {&scriptPort, "STUB_SCRIPT_PORT"},
-              {&root, "STUB_HTTP_ROOT"}})
-            if (value->empty()) missing += (missing.empty() ? "" : ", ") + std::string(name);
-        if (!missing.empty()) {
-            if (Env("STUB_NO_SERVERS") == "1") GTEST_SKIP() << "STUB_NO_SERVERS=1";
-            FAIL() << "test servers not found: " << missing
-                   << " not set. Run testing/servers/start-all and export what it prints "
-                      "(or set STUB_NO_SERVERS=1 to skip).";
-        }
-        served = std::string("http://127.0.0.1:") + httpPort + "/" + kServedFolder;
-        script = std::string("http://127.0.0.1:") + scriptPort;
-        folder = WindowsPath(root) + "\\" + kServedFolder;
-        CreateDirectoryA(folder.c_str(), nullptr);
-        ASSERT_NE(GetFileAttributesA(folder.c_str()), INVALID_FILE_ATTRIBUTES) << folder;
+        REQUIRE_SERVERS(s);
+        folder = std::make_unique<httptest::ServedFolder>(s);
+        ASSERT_FALSE(folder->dir.path().empty()) << "cannot make a folder under " << s.root;
+        served = folder->url;
+        script = s.script;
 
         // A left-over test mode would take every file from a local folder.
         RegDeleteKeyA(HKEY_CURRENT_USER, kRegKey);
@@ -86,11 +56,7 @@ class HttpCycle : public ::testing::Test, protected agenttest::RecordedSeams {
         RemoveSeams();
         stubau::ResetState();
         files.reset();
-        if (!folder.empty()) {
-            DeleteFileA((folder + "\\" + kItem).c_str());
-            DeleteFileA((folder + "\\" + kUpdateFile).c_str());
-            RemoveDirectoryA(folder.c_str());
-        }
+        folder.reset();
     }
 
     // The descriptor nginx serves, offering the update file beside it.
@@ -100,8 +66,8 @@ class HttpCycle : public ::testing::Test, protected agenttest::RecordedSeams {
                                  "\r\nDownloadURL_UPDATE=" + served +
                                  "\r\nNameOfUpdateFile=" + kUpdateFile +
                                  "\r\nSizeOfUpdateFile=" + std::to_string(announcedSize) + "\r\n";
-        EXPECT_TRUE(WriteWholeFile(folder + "\\" + kItem, text));
-        EXPECT_TRUE(WriteWholeFile(folder + "\\" + kUpdateFile, std::string(kUpdateSize, 'u')));
+        EXPECT_TRUE(WriteWholeFile(folder->file(kItem), text));
+        EXPECT_TRUE(WriteWholeFile(folder->file(kUpdateFile), std::string(kUpdateSize, 'u')));
         return text;
     }
 
@@ -116,7 +82,8 @@ class HttpCycle : public ::testing::Test, protected agenttest::RecordedSeams {
         return level;
     }
 
-    std::string served, script, folder;
+    std::unique_ptr<httptest::ServedFolder> folder; // the source nginx serves
+    std::string served, script;
     std::unique_ptr<DescriptorFiles> files;
 };
 

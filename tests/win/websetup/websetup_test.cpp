@@ -10,8 +10,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 namespace {
 
 using namespace setuptest;
@@ -31,7 +29,6 @@ std::string TempPath() {
     return temp;
 }
 
-// The nginx document root as a Windows path (Wine maps / to Z:).
 // A file name no other test run uses at the same time.
 std::string UniqueName(const std::string& stem) {
     static unsigned calls = 0;
@@ -80,12 +77,10 @@ struct Web {
 };
 
 // Publishes bytes on nginx under a folder of its own; removed afterwards.
-struct Published {
-    httptest::ServedFolder folder;
-    std::string url;
+struct Published : httptest::ServedFolder {
     Published(const httptest::Servers& s, const std::string& name, const std::string& bytes)
-        : folder(s), url(folder.url) {
-        testsupport::WriteWholeFile(folder.file(name), bytes);
+        : ServedFolder(s) {
+        testsupport::WriteWholeFile(file(name), bytes);
     }
 };
 

@@ -1,0 +1,2 @@
+// The test servers' finder, built into this program as well.
+#include "tests/win/http/servers.cpp"
