@@ -87,6 +87,21 @@ bool SetWineAppVersion(const std::string& exeName, const std::string& version) {
     return rc == ERROR_SUCCESS;
 }
 
+std::string OwnPath() {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
+        if (n < path.size()) return path.substr(0, n);
+        path.resize(path.size() * 2);
+    }
+}
+
+long RunOwnTest(const std::string& fullName, unsigned timeoutMs) {
+    return RunAndWait("\"" + OwnPath() +
+                          "\" --gtest_also_run_disabled_tests --gtest_filter=" + fullName,
+                      timeoutMs);
+}
+
 long RunAndWait(const std::string& commandLine, unsigned timeoutMs) {
     STARTUPINFOA si = {};
     si.cb = sizeof si;

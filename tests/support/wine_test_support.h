@@ -28,6 +28,11 @@ class TempDir {
 bool SetWineAppVersion(const std::string& exeName, const std::string& version);
 // Runs a command line, waits up to timeoutMs, returns its exit code or -1.
 long RunAndWait(const std::string& commandLine, unsigned timeoutMs = 60000);
+// This test program's own file.
+std::string OwnPath();
+// Runs one test of this program (a DISABLED_ one too, by its full name) in a
+// fresh copy of it; its exit code, 0 when the test passed.
+long RunOwnTest(const std::string& fullName, unsigned timeoutMs = 60000);
 std::string ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 

@@ -91,15 +91,6 @@ class TestRoot {
     std::string der_;
 };
 
-std::string OwnPath() {
-    std::string path(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
-        if (n < path.size()) return path.substr(0, n);
-        path.resize(path.size() * 2);
-    }
-}
-
 } // namespace
 
 // Run in a child process: the chain engine of a process keeps the root
@@ -126,11 +117,7 @@ TEST(InetHTTPS, DownloadOverTlsOnlyWithATrustedRoot) {
     // Certificate checks are on: an unknown root is refused.
     root.Remove();
     ASSERT_FALSE(root.Present());
-    EXPECT_EQ(
-        testsupport::RunAndWait("\"" + OwnPath() +
-                                "\" --gtest_also_run_disabled_tests "
-                                "--gtest_filter=InetHTTPS.DISABLED_ChildRefusesAnUnknownRoot"),
-        0)
+    EXPECT_EQ(testsupport::RunOwnTest("InetHTTPS.DISABLED_ChildRefusesAnUnknownRoot"), 0)
         << "the download without a trusted root did not fail as it should";
 
     // This process makes its first TLS connection only now.

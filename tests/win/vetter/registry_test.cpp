@@ -131,15 +131,10 @@ TEST(VetterRegistry, DISABLED_OutsideVersion61To63) {
 }
 
 TEST(VetterRegistry, OutsideVersion61To63InAVistaProcess) {
-    char self[MAX_PATH * 2] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    std::string exe = self;
-    std::string name = exe.substr(exe.find_last_of('\\') + 1);
+    const std::string exe = testsupport::OwnPath();
+    const std::string name = exe.substr(exe.find_last_of('\\') + 1);
     ASSERT_TRUE(testsupport::SetWineAppVersion(name, "vista"));
-    long rc =
-        testsupport::RunAndWait("\"" + exe +
-                                "\" --gtest_also_run_disabled_tests "
-                                "--gtest_filter=VetterRegistry.DISABLED_OutsideVersion61To63");
+    const long rc = testsupport::RunOwnTest("VetterRegistry.DISABLED_OutsideVersion61To63");
     testsupport::SetWineAppVersion(name, "");
     EXPECT_EQ(rc, 0);
 }

@@ -121,15 +121,10 @@ TEST(VetterWindowsVersion, DISABLED_OsTypeOfAFreshProcess) {
 }
 
 TEST(VetterWindowsVersion, OsTypeFollowsThePlatformAndTheWow64Variable) {
-    char self[MAX_PATH * 2] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
     for (const char* variable : {"AMD64", "IA64", "unset"}) {
         SCOPED_TRACE(variable);
         SetEnvironmentVariableA("STUB_OSTYPE_CASE", variable);
-        EXPECT_EQ(testsupport::RunAndWait(
-                      "\"" + std::string(self) +
-                      "\" --gtest_also_run_disabled_tests "
-                      "--gtest_filter=VetterWindowsVersion.DISABLED_OsTypeOfAFreshProcess"),
+        EXPECT_EQ(testsupport::RunOwnTest("VetterWindowsVersion.DISABLED_OsTypeOfAFreshProcess"),
                   0);
     }
     SetEnvironmentVariableA("STUB_OSTYPE_CASE", nullptr);

@@ -14,12 +14,10 @@ constexpr const char kOutputMarker[] = "--- plug-in output ---\n";
 } // namespace
 
 long RunChild(const std::string& caseName, const std::string& argument) {
-    char self[MAX_PATH * 2] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
     SetEnvironmentVariableA("V2_CHILD", caseName.c_str());
     SetEnvironmentVariableA("V2_CHILD_ARG", argument.c_str());
-    long code =
-        testsupport::RunAndWait("\"" + std::string(self) + "\" --gtest_filter=ChildProcess.Run");
+    long code = testsupport::RunAndWait("\"" + testsupport::OwnPath() +
+                                        "\" --gtest_filter=ChildProcess.Run");
     SetEnvironmentVariableA("V2_CHILD", nullptr);
     SetEnvironmentVariableA("V2_CHILD_ARG", nullptr);
     return code;
@@ -60,12 +58,10 @@ long RunCapturing(const std::string& commandLine, std::string* output) {
 
 long RunChildCapturing(const std::string& caseName, const std::string& argument,
                        std::string* output) {
-    char self[MAX_PATH * 2] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
     SetEnvironmentVariableA("V2_CHILD", caseName.c_str());
     SetEnvironmentVariableA("V2_CHILD_ARG", argument.c_str());
     long code =
-        RunCapturing("\"" + std::string(self) + "\" --gtest_filter=ChildProcess.Run", output);
+        RunCapturing("\"" + testsupport::OwnPath() + "\" --gtest_filter=ChildProcess.Run", output);
     SetEnvironmentVariableA("V2_CHILD", nullptr);
     SetEnvironmentVariableA("V2_CHILD_ARG", nullptr);
     size_t marker = output->find(kOutputMarker);
