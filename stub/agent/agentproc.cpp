@@ -14,22 +14,15 @@
 #include "stub/ui/kdebug.h"
 #include "stub/util/paths.h"
 #include "stub/util/utils.h"
+#include "win/errors.h"
+#include "win/fs.h"
 
 namespace agentproc {
 
 namespace {
 
-std::string Pid() {
-    return std::to_string(GetCurrentProcessId());
-}
-
 std::string AgentName() {
     return Trim(entry::PackageInfo().AgentName());
-}
-
-bool FileExists(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 std::string RunningFileName() {
@@ -106,11 +99,11 @@ std::string TransientPath() {
 void CreateAndRun_X_Exe() {
     TraceLine("CreateAndRun_X_Exe() --- Start");
     const std::string zz = GetCmdValue(agent::kRestartOption, "");
-    ConsoleLine(Pid() + " CreateAndRun_X_Exe-1 " + zz);
+    ConsoleLine(win::ProcessIdText() + " CreateAndRun_X_Exe-1 " + zz);
     const bool restartMode = zz == agent::kRestartModeValue;
     if (entry::IsAutoUpdateProg() && (restartMode || !runmodes::X_ExeIsRunning()) &&
         SameTextTrim(RunningFileName(), AgentName())) {
-        ConsoleLine(Pid() + " CreateAndRun_X_Exe-2");
+        ConsoleLine(win::ProcessIdText() + " CreateAndRun_X_Exe-2");
         const int64_t wait = GetCmdInt(agent::kWaitOption, 0);
         TraceLine("Wait " + std::to_string(wait) + " SEC");
         if (wait > 0 && wait < INT32_MAX / 1000) WaitPumping(0, static_cast<int>(wait * 1000));
@@ -138,7 +131,7 @@ void CreateAndRun_X_Exe() {
 void HandleParamOK(bool copyWasRunning) {
     TraceLine("HandleParamOK() --- Start");
     const std::string x = TransientPath();
-    const bool exists = FileExists(x);
+    const bool exists = win::FileExists(x);
 
     const int64_t stop = GetCmdInt(agent::kStopOption, -1);
     if (stop >= 0 && exists) {
@@ -201,12 +194,14 @@ int32_t ControlDispatch(int64_t code, int64_t messageValue) {
 LRESULT OnControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case kShutDownMsg:
-        ConsoleLine(Pid() + " wm_ShutDown " + std::to_string(static_cast<int32_t>(wParam)));
+        ConsoleLine(win::ProcessIdText() + " wm_ShutDown " +
+                    std::to_string(static_cast<int32_t>(wParam)));
         stubau::State().StopCountdown = static_cast<int32_t>(wParam);
         return 0;
     case kLocalMsg: {
         HWND peer = reinterpret_cast<HWND>(wParam);
-        ConsoleLine(Pid() + " wm_LocalMsg " + std::to_string(static_cast<int64_t>(wParam)) + ":" +
+        ConsoleLine(win::ProcessIdText() + " wm_LocalMsg " +
+                    std::to_string(static_cast<int64_t>(wParam)) + ":" +
                     std::to_string(static_cast<int64_t>(lParam)));
         SetRelayPeer(peer, static_cast<UINT>(lParam));
         RelayMessage(relay::kMainWindow, reinterpret_cast<LPARAM>(window));

@@ -11,9 +11,9 @@
 #include "stub/control/trace.h"
 #include "stub/ui/kdebug.h"
 #include "stub/util/files.h"
-#include "stub/util/handles.h"
 #include "stub/util/paths.h"
 #include "stub/util/utils.h"
+#include "win/handles.h"
 
 #include <richedit.h>
 

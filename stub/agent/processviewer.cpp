@@ -4,10 +4,10 @@
 #include "core/process/matching.h"
 #include "core/process/tasklist.h"
 #include "core/util/text.h"
-#include "stub/util/handles.h"
 #include "stub/util/process.h"
 #include "stub/util/sysinfo.h"
 #include "stub/util/utils.h"
+#include "win/handles.h"
 
 #include <memory>
 #include <vector>
@@ -27,7 +27,7 @@ using ModuleNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
 // Process ids, the buffer grown until the answer no longer fills it.
 std::vector<DWORD> ProcessIds() {
     static const EnumProcessesFn enumProcesses =
-        LoadProc<EnumProcessesFn>("psapi.dll", "EnumProcesses");
+        win::LoadProc<EnumProcessesFn>("psapi.dll", "EnumProcesses");
     if (enumProcesses == nullptr) return {};
     for (DWORD bytes = kIdListStep;; bytes += kIdListStep) {
         std::vector<DWORD> ids(bytes / sizeof(DWORD));
@@ -53,11 +53,11 @@ std::string ModuleName(ModuleNameFn fn, HANDLE process, HMODULE module) {
 }
 
 ModuleNameFn FullNameFn() {
-    static const ModuleNameFn fn = LoadProc<ModuleNameFn>("psapi.dll", "GetModuleFileNameExA");
+    static const ModuleNameFn fn = win::LoadProc<ModuleNameFn>("psapi.dll", "GetModuleFileNameExA");
     return fn;
 }
 ModuleNameFn BaseNameFn() {
-    static const ModuleNameFn fn = LoadProc<ModuleNameFn>("psapi.dll", "GetModuleBaseNameA");
+    static const ModuleNameFn fn = win::LoadProc<ModuleNameFn>("psapi.dll", "GetModuleBaseNameA");
     return fn;
 }
 
@@ -78,7 +78,7 @@ uint32_t FindByTasklist(const std::string& target) {
 
 uint32_t FindByPsapi(const std::string& target, bool fullPathOnly) {
     static const EnumProcessModulesFn enumModules =
-        LoadProc<EnumProcessModulesFn>("psapi.dll", "EnumProcessModules");
+        win::LoadProc<EnumProcessModulesFn>("psapi.dll", "EnumProcessModules");
     if (enumModules == nullptr) return 0;
     const std::string targetShort = TargetShortForm(target, ShortForms());
     const std::vector<DWORD> ids = ProcessIds();

@@ -21,6 +21,8 @@
 #include "stub/util/utils.h"
 
 #include "core/package/token.h"
+#include "win/errors.h"
+#include "win/fs.h"
 
 #include <windows.h>
 
@@ -34,23 +36,13 @@ HandOvers g_handOvers;
 Boxes g_boxes;
 std::function<uint32_t()> g_ticks;
 
-std::string Pid() {
-    return std::to_string(GetCurrentProcessId());
-}
-
 void Debug(const std::string& text) {
-    ConsoleLine(Pid() + text);
+    ConsoleLine(win::ProcessIdText() + text);
 }
 
 std::string FileNamePart(const std::string& path) {
     size_t cut = path.find_last_of("\\/:");
     return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-bool FileExists(const std::string& path) {
-    if (path.empty()) return false;
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool Confirm(const std::string& text) {
@@ -270,7 +262,7 @@ bool CheckDownloadSize(const std::string& source, const std::string& updateName,
     std::string from = g_state.TestMode ? g_state.TestModeURL : source;
     int64_t actual = -1;
     std::string tested = from + "\\" + name;
-    if (FileExists(tested)) {
+    if (win::FileExists(tested)) {
         actual = static_cast<int32_t>(static_cast<uint32_t>(FileSizeByName(tested)));
     } else if (!g_state.TestMode && IsInternetConnected()) {
         tested = from + "/" + name;
@@ -323,7 +315,7 @@ bool DownloadFileAU(const std::string& sourceIn, const std::string& fileNameIn, 
     // Whether this call produced the target: an older file of that name
     // must not pass for a download.
     bool produced = false;
-    if (FileExists(path)) {
+    if (win::FileExists(path)) {
         content = ReadFilePart(path, 0, 0);
         if (kind != 1 && !content.empty()) {
             produced = WriteFileText(target, content, 0, false, nullptr);
@@ -342,7 +334,7 @@ bool DownloadFileAU(const std::string& sourceIn, const std::string& fileNameIn, 
         SetDownloadAbort(false);
         HWND window = g_state.CheckMode == 1 ? mainwin::MainWindow() : nullptr;
         HTTP_DownloadFile_Incremental(window, path, target, content, &ProgBar(), error);
-        produced = error.empty() && kind != 1 && FileExists(target);
+        produced = error.empty() && kind != 1 && win::FileExists(target);
         WaitPumping(0, 500);
     }
     if (show) mainwin::ShowMainWindow(false);

@@ -14,6 +14,7 @@
 #include "stub/util/files.h"
 #include "stub/util/paths.h"
 #include "stub/util/sysinfo.h"
+#include "win/errors.h"
 
 namespace entry {
 namespace {
@@ -29,10 +30,6 @@ struct State {
 State& S() {
     static State state;
     return state;
-}
-
-std::string Pid() {
-    return std::to_string(GetCurrentProcessId());
 }
 
 std::string CommandLineText() {
@@ -113,7 +110,7 @@ void DoRunStubWin() {
     TraceLine("ThisIs_X_AutoUpdate_Exe=" + BoolText(runmodes::ThisIs_X_AutoUpdate_Exe()));
 
     if (FindWindowA(s.windowClass.c_str(), nullptr) != nullptr) {
-        ConsoleLine(Pid() + " ==== already running: " + s.windowClass);
+        ConsoleLine(win::ProcessIdText() + " ==== already running: " + s.windowClass);
     } else if (runmodes::ThisIs_Plain_AutoUpdate_Exe()) {
         if (s.agent.createAndRunXExe) s.agent.createAndRunXExe();
     } else if (runmodes::ThisIs_X_AutoUpdate_Exe()) {
@@ -136,7 +133,7 @@ void DoRunStubWin() {
 }
 
 int RunStub() {
-    const std::string pid = Pid();
+    const std::string pid = win::ProcessIdText();
     const std::string commandLine = CommandLineText();
     const std::string exe = ExePath(false);
     LoadPackageInfo();

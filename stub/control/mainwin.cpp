@@ -5,8 +5,8 @@
 #include "stub/control/trace.h"
 #include "stub/lang/langstrings.h"
 #include "stub/ui/kdebug.h"
-#include "stub/util/handles.h"
 #include "stub/util/utils.h"
+#include "win/handles.h"
 
 #include <commctrl.h>
 

@@ -1,6 +1,6 @@
 #include "stub/control/trace.h"
 
-#include "stub/util/handles.h"
+#include "win/handles.h"
 
 #include <cstdio>
 

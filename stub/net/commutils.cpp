@@ -2,18 +2,14 @@
 
 #include "core/net/http_errorpage.h"
 #include "stub/util/files.h"
+#include "win/fs.h"
 
 #include <windows.h>
 
-namespace {
-bool FileExists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-} // namespace
+namespace {} // namespace
 
 bool IsErrorPage(const std::string& file, const std::string& text) {
-    if (!file.empty() && FileExists(file))
+    if (!file.empty() && win::FileExists(file))
         return IsErrorPageText(ReadFilePart(file, kErrorPageScanBytes, 0));
     return IsErrorPageText(text);
 }

@@ -6,8 +6,8 @@
 #include "stub/net/progbar.h"
 #include "stub/ui/kdebug.h"
 #include "stub/util/files.h"
-#include "stub/util/handles.h"
 #include "stub/util/utils.h"
+#include "win/handles.h"
 
 #include <wininet.h>
 
@@ -218,7 +218,7 @@ void ReleaseWinInet() {
 bool CheckInternetConnection(std::string& reason) {
     DWORD flags = 0;
     const bool connected = InetGetConnectedState(&flags, 0) != FALSE;
-    reason = connected ? std::string() : LastErrorText();
+    reason = connected ? std::string() : win::LastErrorText();
     return connected;
 }
 
@@ -292,7 +292,7 @@ void HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
                         } else {
                             read = 0;
                             error = caption + " --- Error downloading file";
-                            std::string reason = LastErrorText();
+                            std::string reason = win::LastErrorText();
                             if (reason.empty()) reason = LastResponseText();
                             if (!reason.empty()) error += " (" + reason + ")";
                         }
@@ -313,7 +313,8 @@ void HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
                 if (error.empty() && !target.empty() && FileSizeByName(temp) == int64_t{size}) {
                     DeleteFileA(target.c_str());
                     if (!MoveFileA(temp.c_str(), target.c_str()))
-                        error = caption + " --- Error downloading file (" + LastErrorText() + ")";
+                        error =
+                            caption + " --- Error downloading file (" + win::LastErrorText() + ")";
                 }
             }
         }

@@ -10,8 +10,12 @@
 #include "stub/ui/kdebug.h"
 #include "stub/ui/kmsgbox.h"
 #include "stub/util/files.h"
-#include "stub/util/handles.h"
 #include "stub/util/utils.h"
+#include "win/errors.h"
+#include "win/fs.h"
+#include "win/handles.h"
+
+#include <memory>
 
 using namespace package;
 
@@ -23,53 +27,6 @@ constexpr char kDiskNumberTag[] = "<DISK_NUM>";
 
 bool g_writeFailureShown = false;
 
-bool FileExists(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFolder(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string SystemErrorText(DWORD code) {
-    char* text = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string out = n && text ? std::string(text, n) : "Error " + std::to_string(code);
-    if (text) LocalFree(text);
-    while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
-
-// Creates a folder with every missing parent; false with error set when the
-// folder is not there afterwards.
-bool CreateFolderTree(const std::string& folder, DWORD& error) {
-    error = ERROR_SUCCESS;
-    if (IsFolder(folder)) return true;
-    // Skip the root ("C:\" or "\\server\share\") before creating components.
-    size_t from = 0;
-    if (folder.size() >= 2 && folder[1] == ':') {
-        from = 3;
-    } else if (folder.compare(0, 2, "\\\\") == 0) {
-        size_t share = folder.find('\\', 2);
-        from = share == std::string::npos ? folder.size() : folder.find('\\', share + 1);
-        if (from == std::string::npos) from = folder.size();
-    }
-    for (size_t at = folder.find('\\', from); at != std::string::npos;
-         at = folder.find('\\', at + 1)) {
-        if (at > 0 && folder[at - 1] != '\\')
-            CreateDirectoryA(folder.substr(0, at).c_str(), nullptr);
-    }
-    if (!CreateDirectoryA(folder.c_str(), nullptr)) error = GetLastError();
-    if (IsFolder(folder)) return true;
-    if (error == ERROR_SUCCESS) error = ERROR_PATH_NOT_FOUND;
-    return false;
-}
-
 std::string FileNamePart(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -78,10 +35,6 @@ std::string FileNamePart(const std::string& path) {
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('\\');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string ProcessIdText() {
-    return std::to_string(GetCurrentProcessId());
 }
 
 bool SetDosDate(HANDLE file, uint32_t dosTime) {
@@ -107,10 +60,10 @@ class PumpingSource : public ByteSource {
 };
 
 // Appends each entry's content to its output file as it is inflated.
-class EntryWriter : public EntrySink {
+class EntryFileWriter : public EntrySink {
   public:
-    EntryWriter(const std::string& target, ProgressHandler progress, std::string& runEntry,
-                int charset, const std::string& buttons)
+    EntryFileWriter(const std::string& target, ProgressHandler progress, std::string& runEntry,
+                    int charset, const std::string& buttons)
         : target_(target), progress_(progress), runEntry_(runEntry), charset_(charset),
           buttons_(buttons) {
         buffer_.reserve(kWriteChunk + kReadChunk);
@@ -125,10 +78,11 @@ class EntryWriter : public EntrySink {
         if (!h.runEntry.empty()) runEntry_ = h.runEntry;
         path_ = target_ + "\\" + h.name;
         dosTime_ = h.dosTime;
-        if (!FileExists(path_) && progress_) progress_(kProgressStep, 0, 0, 0, 0, std::string());
+        if (!win::FileExists(path_) && progress_)
+            progress_(kProgressStep, 0, 0, 0, 0, std::string());
         if (h.name.find('\\') != std::string::npos) {
             DWORD ignored;
-            CreateFolderTree(FolderOf(path_), ignored);
+            win::CreateFolderTree(FolderOf(path_), ignored);
         }
         file_.reset(CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -189,7 +143,7 @@ class EntryWriter : public EntrySink {
     }
 
     void Report() {
-        ConsoleLine("UnPack: cannot write " + path_ + ": " + SystemErrorText(error_));
+        ConsoleLine("UnPack: cannot write " + path_ + ": " + win::ErrorText(error_));
         if (g_writeFailureShown) return;
         g_writeFailureShown = true;
         WIN32_FILE_ATTRIBUTE_DATA attr{};
@@ -201,7 +155,7 @@ class EntryWriter : public EntrySink {
         if (!GetDiskFreeSpaceExA(folder.c_str(), &freeBytes, nullptr, nullptr))
             freeBytes.QuadPart = 0;
         UnPackUiHooks().errorMsg(path_ + "<P><P>Unable to save Extracted File!<P><P>" +
-                                     SystemErrorText(error_) + "<P>" + "  Data Size: <T>" +
+                                     win::ErrorText(error_) + "<P>" + "  Data Size: <T>" +
                                      std::to_string(length_) + " Bytes<P>" + "  File Size:  <T>" +
                                      std::to_string(size) + " Bytes<P>" + "  Bytes Free: <T>" +
                                      std::to_string(freeBytes.QuadPart) + " Bytes",
@@ -228,7 +182,7 @@ void WriteAgentCopy(Win32FileSource& src, uint64_t payloadStart, const std::stri
     std::string path = target + "\\" + name;
     std::string bytes = MakeAgentCopy(src, payloadStart);
     if (bytes.empty() || !IsSafeEntryName(name)) {
-        ConsoleLine(ProcessIdText() + " No AU-Agent written: " + Printable(path));
+        ConsoleLine(win::ProcessIdText() + " No AU-Agent written: " + Printable(path));
         return;
     }
     FILETIME written{};
@@ -238,13 +192,149 @@ void WriteAgentCopy(Win32FileSource& src, uint64_t payloadStart, const std::stri
     DWORD n = 0;
     if (!out || !WriteFile(out.get(), bytes.data(), DWORD(bytes.size()), &n, nullptr) ||
         n != bytes.size()) {
-        ConsoleLine(ProcessIdText() + " No AU-Agent written: " + path + ": " +
-                    SystemErrorText(GetLastError()));
+        ConsoleLine(win::ProcessIdText() + " No AU-Agent written: " + path + ": " +
+                    win::ErrorText(GetLastError()));
         return;
     }
     if (haveTime) SetFileTime(out.get(), nullptr, nullptr, &written);
-    ConsoleLine(ProcessIdText() + " New AU-Agent: " + path);
+    ConsoleLine(win::ProcessIdText() + " New AU-Agent: " + path);
 }
+
+void Relay(ProgressHandler progress, int32_t kind, int32_t maximum) {
+    if (progress) progress(kind, 0, maximum, 0, kind == kProgressStart ? 1 : 0, std::string());
+}
+
+// The disk prompt's texts, as the caller gives them.
+struct DiskPrompt {
+    const std::string& text; // holds kDiskNumberTag
+    const std::string& title;
+    const std::string& buttons;
+    int charset;
+    bool force; // ask for every part, even one that is there
+};
+
+// The part files as the stub reads them: through Win32, asking for the disk
+// of a part that is not there, and dispatching messages between blocks.
+class DiskParts : public PartFiles {
+  public:
+    DiskParts(const DiskPrompt& prompt, ProgressHandler progress)
+        : ui_(UnPackUiHooks()), prompt_(prompt), progress_(progress) {}
+
+    // A file that is there but cannot be opened reads as an empty part.
+    std::unique_ptr<ByteSource> Open(const std::string& path) override {
+        if (!win::FileExists(path)) return nullptr;
+        auto src = std::make_unique<Win32FileSource>(path);
+        current_ = src.get();
+        return src;
+    }
+
+    bool NextPart(int number, const std::string& path) override {
+        ui_.setAutoPlayCancel(true);
+        bool carryOn = true;
+        if (prompt_.force || !win::FileExists(path)) {
+            if (!ejected_) {
+                ui_.ejectCD(path);
+                ejected_ = true;
+            }
+            bool ok;
+            do {
+                ok = ui_.confirmDisk(
+                    ReplaceText(prompt_.text, kDiskNumberTag, std::to_string(number)),
+                    prompt_.title, prompt_.charset, prompt_.buttons);
+                WaitPumping(0, 500);
+            } while (ok && !win::FileExists(path));
+            carryOn = ok;
+        }
+        Relay(progress_, kProgressStep, 0);
+        cancelled_ = !carryOn;
+        return carryOn;
+    }
+
+    void BeforeBlock() override { PumpMessages(0); }
+
+    // The part being read; valid while the walk is inside it.
+    Win32FileSource& Current() { return *current_; }
+    bool Cancelled() const { return cancelled_; }
+
+  private:
+    UnPackUi& ui_;
+    const DiskPrompt& prompt_;
+    ProgressHandler progress_;
+    Win32FileSource* current_ = nullptr;
+    bool ejected_ = false;
+    bool cancelled_ = false;
+};
+
+// Writes the entries of every part into the target folder and, after the
+// first part, the agent copy.
+class TargetWriter : public PackageVisitor {
+  public:
+    TargetWriter(DiskParts& parts, const std::string& target, const std::string& agentName,
+                 const DiskPrompt& prompt, ProgressHandler progress, std::string& runEntry,
+                 bool& checkPassed)
+        : parts_(parts), target_(target), agentName_(agentName), prompt_(prompt),
+          progress_(progress), checkPassed_(checkPassed),
+          files_(target, progress, runEntry, prompt.charset, prompt.buttons) {}
+
+    // The error that ended extraction (zlib's message), or empty.
+    const std::string& Error() const { return error_; }
+
+    bool Part(const PartInfo& part, ByteSource&) override {
+        if (part.number == 1)
+            ConsoleLine("FileInfo.FilesCount=" + std::to_string(part.trailer.FileCount()));
+        checkPassed_ = part.checkPassed;
+        if (!part.checkPassed) return true;
+        ConsoleLine("FileLen=" + std::to_string(part.end));
+        payloadStart_ = 0;
+        if (!part.trailer.MagicMatches()) return true;
+        if (part.number == 1) Relay(progress_, kProgressStart, int32_t(part.trailer.FileCount()));
+        DWORD folderError;
+        if (!win::CreateFolderTree(target_, folderError))
+            UnPackUiHooks().errorMsg(target_ + "<P><P>Unable to create Directory!<P><P>" +
+                                         win::ErrorText(folderError),
+                                     prompt_.charset, prompt_.buttons);
+        return true;
+    }
+
+    bool Block(const PartInfo& part, ByteSource& src, const BlockInfo& b) override {
+        if (b.counter == part.trailer.BlockCount()) payloadStart_ = b.block.Next();
+        if (b.isHeader) return true;
+        PumpingSource pumping(src);
+        std::string zlibError;
+        files_.SetCompressed(b.block.compressed);
+        EntryResult r = DecodeEntry(pumping, b.block, files_, zlibError);
+        files_.Finish(r == EntryResult::Ok);
+        if (r != EntryResult::InflateError) return true;
+        error_ = "Extraction error in " + part.path + ": " + zlibError;
+        ConsoleLine("UnPack: " + error_);
+        return false;
+    }
+
+    // Nothing of the block is written.
+    bool BlockPastEnd(const PartInfo& part, const StoredBlock& block) override {
+        ConsoleLine("UnPack: block at " + std::to_string(block.offset) + " runs past the end of " +
+                    part.path);
+        return true;
+    }
+
+    bool PartDone(const PartInfo& part, ByteSource&) override {
+        if (part.number == 1 && part.trailer.MagicMatches() && !agentName_.empty() &&
+            IsAgentCopySource(part.path))
+            WriteAgentCopy(parts_.Current(), payloadStart_, target_, agentName_);
+        return true;
+    }
+
+  private:
+    DiskParts& parts_;
+    const std::string& target_;
+    const std::string& agentName_;
+    const DiskPrompt& prompt_;
+    ProgressHandler progress_;
+    bool& checkPassed_;
+    EntryFileWriter files_;
+    uint64_t payloadStart_ = 0; // end of the header blocks in part 1
+    std::string error_;
+};
 
 bool DefaultConfirmDisk(const std::string& text, const std::string& title, int charset,
                         const std::string& buttons) {
@@ -276,96 +366,24 @@ std::string Extract(const std::string& packagePath, const std::string& targetFol
                     const std::string& buttons, int charset, bool forcePrompt,
                     std::string& runEntry) {
     const DWORD started = GetTickCount();
-    UnPackUi& ui = UnPackUiHooks();
-    bool carryOn = true;
-    int part = 1;
-    std::string current = packagePath;
     runEntry.clear();
     checkPassed = false;
-    const std::string base = PartBaseName(packagePath);
-    auto relay = [progress](int32_t kind, int32_t maximum) {
-        if (progress) progress(kind, 0, maximum, 0, kind == kProgressStart ? 1 : 0, std::string());
-    };
-    relay(kProgressStart, 0);
+    Relay(progress, kProgressStart, 0);
     const std::string agentName = FileNamePart(agentCopyName);
-    int counter = 0;
-    bool ejected = false;
+    const DiskPrompt prompt{diskPrompt, promptTitle, buttons, charset, forcePrompt};
+    DiskParts parts(prompt, progress);
+    TargetWriter writer(parts, targetFolder, agentName, prompt, progress, runEntry, checkPassed);
+    std::string walkError;
     std::string error;
-    EntryWriter writer(targetFolder, progress, runEntry, charset, buttons);
-
-    for (;;) {
-        PackageTrailer rec;
-        if (FileExists(current)) {
-            Win32FileSource src(current);
-            ReadTrailer(src, rec);
-            if (part == 1) ConsoleLine("FileInfo.FilesCount=" + std::to_string(rec.FileCount()));
-            checkPassed = CheckValuePasses(ComputeCheckValue(src, rec.Size()), rec.CheckValue());
-            if (!checkPassed) break;
-            const uint64_t end = PackageEnd(src);
-            ConsoleLine("FileLen=" + std::to_string(end));
-            if (rec.MagicMatches()) {
-                uint64_t pos = rec.PackageStart();
-                uint64_t payloadStart = 0;
-                if (part == 1) relay(kProgressStart, int32_t(rec.FileCount()));
-                DWORD folderError;
-                if (!CreateFolderTree(targetFolder, folderError))
-                    ui.errorMsg(targetFolder + "<P><P>Unable to create Directory!<P><P>" +
-                                    SystemErrorText(folderError),
-                                charset, buttons);
-                PumpingSource pumping(src);
-                do {
-                    PumpMessages(0);
-                    StoredBlock b;
-                    if (!ReadStoredBlock(src, pos, end, b)) break;
-                    if (b.available < b.length) {
-                        // A length past the part's end: nothing of it is written.
-                        ConsoleLine("UnPack: block at " + std::to_string(pos) +
-                                    " runs past the end of " + current);
-                        break;
-                    }
-                    pos = b.Next();
-                    ++counter;
-                    if (counter == rec.BlockCount()) payloadStart = pos;
-                    if (counter <= rec.BlockCount()) continue;
-                    std::string zlibError;
-                    writer.SetCompressed(b.compressed);
-                    EntryResult r = DecodeEntry(pumping, b, writer, zlibError);
-                    writer.Finish(r == EntryResult::Ok);
-                    if (r == EntryResult::InflateError) {
-                        error = "Extraction error in " + current + ": " + zlibError;
-                        ConsoleLine("UnPack: " + error);
-                        break;
-                    }
-                } while (end > pos && end - pos > kTrailerSize);
-                if (error.empty() && part == 1 && !agentName.empty() && IsAgentCopySource(current))
-                    WriteAgentCopy(src, payloadStart, targetFolder, agentName);
-            }
-        }
-        if (!error.empty() || !rec.Flag(flag::kMorePartsFollow)) break;
-
-        ui.setAutoPlayCancel(true);
-        ++part;
-        const std::string next = NthPartName(base, part);
-        if (forcePrompt || !FileExists(next)) {
-            if (!ejected) {
-                ui.ejectCD(next);
-                ejected = true;
-            }
-            bool ok;
-            do {
-                ok = ui.confirmDisk(ReplaceText(diskPrompt, kDiskNumberTag, std::to_string(part)),
-                                    promptTitle, charset, buttons);
-                carryOn = ok;
-                WaitPumping(0, 500);
-            } while (ok && !FileExists(next));
-        }
-        relay(kProgressStep, 0);
-        if (!carryOn) break;
-        current = next;
+    if (WalkPackage(packagePath, parts, writer, walkError) == WalkResult::TooManyParts) {
+        error = walkError;
+        ConsoleLine("UnPack: " + error);
+    } else {
+        error = writer.Error();
     }
 
     // Nothing is started after a cancelled prompt or damaged data.
-    if (!carryOn || !error.empty()) runEntry.clear();
+    if (parts.Cancelled() || !error.empty()) runEntry.clear();
     ConsoleLine("UnCompressTime: " + std::to_string(GetTickCount() - started) + " MS");
     ConsoleLine("");
     WaitPumping(0, 500);

@@ -2,7 +2,7 @@
 // The stub's reads of package files through the Win32 file API.
 #include "core/package/byte_source.h"
 #include "core/package/tgfileinfo.h"
-#include "stub/util/handles.h"
+#include "win/handles.h"
 
 #include <string>
 

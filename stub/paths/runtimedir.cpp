@@ -4,6 +4,7 @@
 #include "stub/util/paths.h"
 #include "stub/util/registry.h"
 #include "stub/util/utils.h"
+#include "win/fs.h"
 
 #include <windows.h>
 
@@ -17,12 +18,6 @@ constexpr char kCurrentVersionKey[] =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 constexpr char kStartMenuKey[] =
     "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-bool IsFolder(const std::string& path) {
-    if (path.empty()) return false;
-    DWORD a = GetFileAttributesA(PathSlash(path, true).c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
 
 std::string FolderOf(const std::string& file) {
     size_t cut = file.find_last_of("\\/");
@@ -45,16 +40,16 @@ std::string WinSys16Dir(bool withSlash) {
     if (at > 0) {
         std::string cut = sys;
         cut.erase(static_cast<size_t>(at - 1), 2);
-        if (IsFolder(cut)) return PathSlash(cut, withSlash);
+        if (win::IsFolder(PathSlash(cut, true))) return PathSlash(cut, withSlash);
     }
     std::string system = WindowsDir(true) + "System";
-    if (IsFolder(system)) return PathSlash(system, withSlash);
+    if (win::IsFolder(PathSlash(system, true))) return PathSlash(system, withSlash);
     return PathSlash(sys, withSlash);
 }
 
 std::string FontDir(bool withSlash) {
     std::string v = RegReadString(kShellFoldersKey, "Fonts", "");
-    if (!IsFolder(v)) v = WindowsDir(true) + "Fonts";
+    if (!win::IsFolder(PathSlash(v, true))) v = WindowsDir(true) + "Fonts";
     return PathSlash(v, withSlash);
 }
 

@@ -3,6 +3,7 @@
 #include "stub/util/paths.h"
 #include "stub/util/sysinfo.h"
 #include "stub/util/utils.h"
+#include "win/fs.h"
 
 #include <windows.h>
 
@@ -28,19 +29,14 @@ using GetSpecialFolderPathFn = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
 
 bool g_hidden = false;
 
-bool IsFolder(const std::string& path) {
-    if (path.empty()) return false;
-    DWORD a = GetFileAttributesA(PathSlash(path, true).c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // Both shell calls write into a caller buffer of MAX_PATH bytes by contract.
 std::string FromBuffer(const std::string& buffer) {
     return buffer.substr(0, buffer.find('\0'));
 }
 
 std::string ShellFolderPath(int csidl) {
-    static const GetFolderPathFn fn = LoadProc<GetFolderPathFn>("SHFolder.dll", "SHGetFolderPathA");
+    static const GetFolderPathFn fn =
+        win::LoadProc<GetFolderPathFn>("SHFolder.dll", "SHGetFolderPathA");
     if (g_hidden || !fn) return std::string();
     std::string buffer(MAX_PATH + 1, '\0');
     if (fn(nullptr, csidl | kCsidlFlagCreate, nullptr, 0, &buffer[0]) != 0) return std::string();
@@ -49,7 +45,7 @@ std::string ShellFolderPath(int csidl) {
 
 std::string ShellSpecialFolderPath(int csidl) {
     static const GetSpecialFolderPathFn fn =
-        LoadProc<GetSpecialFolderPathFn>("shell32.dll", "SHGetSpecialFolderPathA");
+        win::LoadProc<GetSpecialFolderPathFn>("shell32.dll", "SHGetSpecialFolderPathA");
     if (g_hidden || !fn) return std::string();
     std::string buffer(MAX_PATH + 1, '\0');
     if (!fn(nullptr, &buffer[0], csidl, FALSE)) return std::string();
@@ -65,9 +61,9 @@ std::string Parent(const std::string& path) {
 // A shell folder, then `parents` parent steps, each only from an existing folder.
 std::string ShellWithParents(int csidl, int parents) {
     std::string v = ShellFolderPath(csidl);
-    for (int i = 0; i < parents && IsFolder(v); ++i)
+    for (int i = 0; i < parents && win::IsFolder(PathSlash(v, true)); ++i)
         v = Parent(v);
-    return IsFolder(v) ? v : std::string();
+    return win::IsFolder(PathSlash(v, true)) ? v : std::string();
 }
 
 std::string Below(const std::string& base, const std::string& name) {
@@ -83,7 +79,7 @@ std::string Result(const std::string& path, bool withSlash) {
 std::string FirstFound(std::initializer_list<std::string> candidates) {
     std::string last;
     for (const std::string& c : candidates) {
-        if (IsFolder(c)) return c;
+        if (win::IsFolder(PathSlash(c, true))) return c;
         last = c;
     }
     return last;
@@ -97,7 +93,8 @@ void SetShellFunctionsHidden(bool hidden) {
 
 std::string ProfilesDir(bool withSlash) {
     std::string profiles = WindowsDir(true) + "Profiles\\" + RegisteredOwner();
-    return Result(IsFolder(profiles) ? profiles : WindowsDir(false), withSlash);
+    return Result(win::IsFolder(PathSlash(profiles, true)) ? profiles : WindowsDir(false),
+                  withSlash);
 }
 
 std::string UserDir(bool withSlash) {

@@ -3,9 +3,9 @@
 #include "core/control/setupline.h"
 #include "stub/setup/stubsetup.h"
 #include "stub/ui/kdebug.h"
-#include "stub/util/handles.h"
 #include "stub/util/paths.h"
 #include "stub/util/utils.h"
+#include "win/handles.h"
 
 #include <windows.h>
 
@@ -18,7 +18,8 @@ bool SpanRelaunch() {
     const std::string name = cut == std::string::npos ? exe : exe.substr(cut + 1);
     const std::string copy = PathSlash(SetupFolder(), true) + kSpanCopyPrefix + name;
     if (!CopyFileA(exe.c_str(), copy.c_str(), FALSE)) {
-        ConsoleLine(pid + " ==== SpanRelaunch: cannot copy to " + copy + ": " + LastErrorText());
+        ConsoleLine(pid + " ==== SpanRelaunch: cannot copy to " + copy + ": " +
+                    win::LastErrorText());
         return false;
     }
     const std::string command = copy + " " + setupline::SpanRelaunchArguments(CommandTail(), exe);
@@ -34,7 +35,7 @@ bool SpanRelaunch() {
     // first disk's process while the copy extracts.
     if (!CreateProcessA(nullptr, cl.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                         &pi)) {
-        ConsoleLine(pid + " ==== SpanRelaunch: cannot start the copy: " + LastErrorText());
+        ConsoleLine(pid + " ==== SpanRelaunch: cannot start the copy: " + win::LastErrorText());
         DeleteFileA(copy.c_str());
         return false;
     }

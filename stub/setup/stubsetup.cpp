@@ -13,10 +13,12 @@
 #include "stub/ui/kdebug.h"
 #include "stub/ui/kmsgbox.h"
 #include "stub/util/files.h"
-#include "stub/util/handles.h"
 #include "stub/util/paths.h"
 #include "stub/util/registry.h"
 #include "stub/util/utils.h"
+#include "win/errors.h"
+#include "win/fs.h"
+#include "win/handles.h"
 
 #include <vector>
 
@@ -47,20 +49,6 @@ State& S() {
     return state;
 }
 
-std::string Pid() {
-    return std::to_string(GetCurrentProcessId());
-}
-
-bool IsFolder(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFile(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Creates folder and its missing parents; true when it exists afterwards.
 bool MakeFolder(const std::string& folder) {
     const std::string f = PathSlash(folder, false);
@@ -68,14 +56,15 @@ bool MakeFolder(const std::string& folder) {
     for (size_t at = f.find('\\', 3); at != std::string::npos; at = f.find('\\', at + 1))
         CreateDirectoryA(f.substr(0, at).c_str(), nullptr);
     CreateDirectoryA(f.c_str(), nullptr);
-    return IsFolder(f);
+    return win::IsFolder(f);
 }
 
 // Removed with its contents first when it exists, then made anew.
 std::string FreshFolder(const std::string& folder) {
-    if (IsFolder(folder)) DeleteTree(folder, true, nullptr);
+    if (win::IsFolder(folder)) DeleteTree(folder, true, nullptr);
     if (!MakeFolder(folder))
-        ConsoleLine(Pid() + " Cannot create " + folder + ": " + LastErrorText());
+        ConsoleLine(win::ProcessIdText() + " Cannot create " + folder + ": " +
+                    win::LastErrorText());
     return folder;
 }
 
@@ -96,7 +85,7 @@ std::string Descriptor(const std::string& section, const std::string& key) {
 }
 
 void RemoveShortcut(const char* removeKey, const std::string& link) {
-    if (Descriptor("NewSetup", removeKey) == "1" && !link.empty() && IsFile(link))
+    if (Descriptor("NewSetup", removeKey) == "1" && !link.empty() && win::FileExists(link))
         DeleteFileA(link.c_str());
 }
 
@@ -127,12 +116,12 @@ const std::string& AltTempRoot() {
         if (GetDriveTypeA(root.c_str()) != DRIVE_FIXED) continue;
         std::string folder = std::string(1, letters[i]) + ":\\TEMP";
         // An existing TEMP folder is left alone: the probe goes below it.
-        if (IsFolder(folder))
+        if (win::IsFolder(folder))
             folder += "\\TEMP" + std::to_string(RandomBetween(kRandomLow, kRandomHigh));
         MakeFolder(folder);
         const std::string probe = folder + kProbeFile;
         WriteFileText(probe, "aa", 0, false, nullptr);
-        if (IsFile(probe)) noted[i] = DiskFree(folder);
+        if (win::FileExists(probe)) noted[i] = DiskFree(folder);
         DeleteTree(folder, true, nullptr);
     }
     const std::string temp = TempDir(true);
@@ -147,7 +136,7 @@ const std::string& AltTempRoot() {
     }
     if (best != t) {
         s.altRoot = std::string(1, best) + ":\\TEMP";
-        if (IsFolder(s.altRoot)) s.altRoot += "\\TEMP";
+        if (win::IsFolder(s.altRoot)) s.altRoot += "\\TEMP";
     }
     return s.altRoot;
 }
@@ -207,7 +196,7 @@ bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
                            LangCharset(pkg), LangFontSize(pkg));
 
     std::string target = targetFolder;
-    if ((!IsFolder(target) || !(SpaceRequired(pkg, target) < DiskFree(target))) &&
+    if ((!win::IsFolder(target) || !(SpaceRequired(pkg, target) < DiskFree(target))) &&
         !AltTempRoot().empty())
         target = AltSetupFolder();
 
@@ -226,7 +215,7 @@ bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
         const std::string error =
             Extract(packageFile, target, agentCopyName, checkPassed, ProgressRelay, diskPrompt,
                     title, buttons, charset, ForcePrompt(), runEntry);
-        if (!error.empty()) ConsoleLine(Pid() + " " + error);
+        if (!error.empty()) ConsoleLine(win::ProcessIdText() + " " + error);
         WaitPumping(0, 1000);
 
         if (!runEntry.empty() && checkPassed) {
@@ -241,7 +230,7 @@ bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
             std::string commandLine = setupline::EngineCommandLine(call);
             const std::string startUpLink = Descriptor("UnInstall", "StartUpLink");
             const std::string checkLink = Descriptor("UnInstall", "CheckforNewUpdateLink");
-            ConsoleLine(Pid() + " ==== WinExec(Engine.exe) >>" + commandLine + "<<");
+            ConsoleLine(win::ProcessIdText() + " ==== WinExec(Engine.exe) >>" + commandLine + "<<");
 
             const std::string atomName = setupline::kAtomPrefix + token;
             // A run that ended before its engine took the atom left it behind,
@@ -276,7 +265,8 @@ bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
                 if (GetExitCodeProcess(process.get(), &code)) entry::SetProcessExitCode(code);
             } else {
                 // Not left as 0: a caller must not take this for success.
-                ConsoleLine(Pid() + " ==== Engine not started: " + ErrorText(startError));
+                ConsoleLine(win::ProcessIdText() +
+                            " ==== Engine not started: " + win::ErrorText(startError));
                 entry::SetProcessExitCode(startError);
             }
             const std::string dialogClass = setupline::kDialogClassPrefix + token;
@@ -288,7 +278,7 @@ bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
             // The engine deleted it: its number may belong to another atom by now.
             if (result) atom.release();
             atom.reset();
-            ConsoleLine(Pid() + " ==== SetupRun: atom taken=" + BoolText(result) +
+            ConsoleLine(win::ProcessIdText() + " ==== SetupRun: atom taken=" + BoolText(result) +
                         " exit code=" + std::to_string(entry::ProcessExitCode()));
             if (result) {
                 RemoveShortcut("RemoveStartUpShortcut", startUpLink);

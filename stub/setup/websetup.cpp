@@ -19,9 +19,11 @@
 #include "stub/ui/kdebug.h"
 #include "stub/ui/kmsgbox.h"
 #include "stub/util/files.h"
-#include "stub/util/handles.h"
 #include "stub/util/paths.h"
 #include "stub/util/utils.h"
+#include "win/errors.h"
+#include "win/fs.h"
+#include "win/handles.h"
 
 #include <windows.h>
 
@@ -36,15 +38,6 @@ constexpr size_t kAgentByteFromEnd = 5;
 constexpr char kDeclined[] = "!";
 constexpr char kBadToken[] = "Bad Secret Token!";
 constexpr int kResetBarsMaximum = 10;
-
-std::string Pid() {
-    return std::to_string(GetCurrentProcessId());
-}
-
-bool IsFile(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // The main window's close sets the main window's abort flag; the downloader
 // reads its own. Every progress step carries the first over to the second,
@@ -90,10 +83,11 @@ void WebSetupStart(const std::string& agentCopyName) {
     if (!agentCopyName.empty()) {
         const std::string copy = PathSlash(SetupFolder(), true) + agentCopyName;
         if (!WriteAgentCopy(copy))
-            ConsoleLine(Pid() + " ==== agent copy not written: " + copy + " " + LastErrorText());
+            ConsoleLine(win::ProcessIdText() + " ==== agent copy not written: " + copy + " " +
+                        win::LastErrorText());
     }
     const std::string fileName = self.SetupFileName();
-    if (!self.AlwaysDownload() && !fileName.empty() && IsFile(ExeDir(true) + fileName))
+    if (!self.AlwaysDownload() && !fileName.empty() && win::FileExists(ExeDir(true) + fileName))
         source = ExeDir(false);
     WebSetup(SetupFolder(), source, fileName);
 }
@@ -110,7 +104,7 @@ void WebSetup(const std::string& targetFolder, const std::string& source,
     const bool hidden = HasCmdWord("/hide") || self.RunHidden();
     std::string package;
 
-    if (!fileName.empty() && IsFile(local)) {
+    if (!fileName.empty() && win::FileExists(local)) {
         package = local;
     } else {
         mainwin::SetStatusText(GetLangString(self, lang::kDownloading), LangFontName(self), charset,
@@ -140,7 +134,7 @@ void WebSetup(const std::string& targetFolder, const std::string& source,
             DeleteFileA(package.c_str());
             std::string memory;
             HTTP_DownloadFile_Incremental(owner, url, package, memory, &bar, error);
-            if (error.empty() && !IsFile(package))
+            if (error.empty() && !win::FileExists(package))
                 error = url + " --- Error downloading file (no file received)";
         }
         if (error.empty()) deleteAfter = true;
@@ -156,7 +150,7 @@ void WebSetup(const std::string& targetFolder, const std::string& source,
     if (error.empty()) SetupRun(targetFolder, package, "", !hidden, CommandTail());
     if (deleteAfter) DeleteFileA(package.c_str());
     if (!error.empty() && error != kDeclined) {
-        ConsoleLine(Pid() + " ==== WebSetup: " + error);
+        ConsoleLine(win::ProcessIdText() + " ==== WebSetup: " + error);
         ErrorMsg(0, error, GetLangString(self, lang::kError), charset, buttons);
     }
 }

@@ -10,7 +10,7 @@
 #include "core/util/switches.h"
 #include "core/util/text.h"
 #include "stub/ui/kmsgbox_testing.h"
-#include "stub/util/handles.h"
+#include "win/handles.h"
 
 namespace {
 

@@ -3,23 +3,14 @@
 #include "core/util/pathtext.h"
 #include "core/util/text.h"
 #include "stub/util/console.h"
-#include "stub/util/handles.h"
 #include "stub/util/paths.h"
 #include "stub/util/utils.h"
+#include "win/fs.h"
+#include "win/handles.h"
 
 #include <vector>
 
 namespace {
-
-bool FileExists(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool DirExists(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 bool IsDotEntry(const char* name) {
     return (name[0] == '.' && name[1] == '\0') ||
@@ -65,7 +56,7 @@ int64_t FileSizeByName(const std::string& path) {
 }
 
 std::string ReadFilePart(const std::string& path, uint32_t count, int64_t offset) {
-    if (!FileExists(path)) return std::string();
+    if (!win::FileExists(path)) return std::string();
     win::File f(CreateFileA(path.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -131,7 +122,7 @@ bool AppendFileText(const std::string& path, const std::string& data, int32_t fi
 double DiskFree(const std::string& path) {
     using FreeSpaceExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
     static const FreeSpaceExFn freeSpaceEx =
-        LoadProc<FreeSpaceExFn>("kernel32.dll", "GetDiskFreeSpaceExA");
+        win::LoadProc<FreeSpaceExFn>("kernel32.dll", "GetDiskFreeSpaceExA");
     const std::string p = ReplaceChar(path, '/', '\\');
     const std::string query = DiskFreeQueryPath(p, freeSpaceEx != nullptr);
     const char* queryArg = query.empty() ? nullptr : query.c_str();
@@ -153,7 +144,7 @@ double DiskFree(const std::string& path) {
 std::string FindFileInTree(const std::string& folder, const std::string& fileName) {
     if (fileName.empty()) return std::string();
     const std::string base = PathSlash(folder, true);
-    if (FileExists(base + fileName)) return base + fileName;
+    if (win::FileExists(base + fileName)) return base + fileName;
     WIN32_FIND_DATAA fd;
     win::FindHandle find(FindFirstFileA((base + "*").c_str(), &fd));
     if (!find) return std::string();
@@ -203,7 +194,7 @@ std::string FindDirInTree(const std::string& folder, const std::string& dirName)
 std::string FindDirOnDrives(const std::string& dirName, int driveType) {
     if (dirName.size() >= 3 && dirName.compare(1, 2, ":\\") == 0) {
         const std::string root = DriveRootOf(dirName);
-        if (static_cast<int>(GetDriveTypeA(root.c_str())) == driveType && DirExists(dirName))
+        if (static_cast<int>(GetDriveTypeA(root.c_str())) == driveType && win::IsFolder(dirName))
             return dirName;
         return std::string();
     }
@@ -237,7 +228,7 @@ bool DeleteFiles(const std::string& mask, bool clearAttributes) {
 bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressProc callback) {
     if (folder.empty()) return false;
     const std::string dir = PathSlash(folder, false);
-    const bool existed = DirExists(dir);
+    const bool existed = win::IsFolder(dir);
     const std::string base = dir + "\\";
     DeleteFiles(base + "*.*", clearAttributes);
     bool cancel = false;
@@ -259,7 +250,7 @@ bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressPro
     }
     if (clearAttributes) SetFileAttributesA(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryA(dir.c_str());
-    return existed && !DirExists(dir);
+    return existed && !win::IsFolder(dir);
 }
 
 std::string WriteSelfDeleteBatch(const std::string& exe, bool removeFolder, bool shortNames) {

@@ -1,7 +1,7 @@
 #include "stub/util/process.h"
 
-#include "stub/util/handles.h"
 #include "stub/util/utils.h"
+#include "win/handles.h"
 
 #include <tlhelp32.h>
 
@@ -82,7 +82,7 @@ bool RunCaptured(const std::string& program, const std::string& parameters, int 
     mutableLine.push_back('\0');
     if (!piped || !CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE,
                                   IDLE_PRIORITY_CLASS, nullptr, nullptr, &si, &pi)) {
-        errorText = LaunchErrorText(line, LastErrorText());
+        errorText = LaunchErrorText(line, win::LastErrorText());
         if (callback != nullptr) {
             bool ignored = false;
             callback(user, errorText + "\r\n", ignored);
@@ -122,9 +122,9 @@ std::vector<SnapshotProcess> ProcessSnapshot() {
     using SnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
     using WalkFn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
     static const SnapshotFn snapshot =
-        LoadProc<SnapshotFn>("kernel32.dll", "CreateToolhelp32Snapshot");
-    static const WalkFn first = LoadProc<WalkFn>("kernel32.dll", "Process32First");
-    static const WalkFn next = LoadProc<WalkFn>("kernel32.dll", "Process32Next");
+        win::LoadProc<SnapshotFn>("kernel32.dll", "CreateToolhelp32Snapshot");
+    static const WalkFn first = win::LoadProc<WalkFn>("kernel32.dll", "Process32First");
+    static const WalkFn next = win::LoadProc<WalkFn>("kernel32.dll", "Process32Next");
     std::vector<SnapshotProcess> list;
     if (snapshot == nullptr || first == nullptr || next == nullptr) return list;
     win::File snap(snapshot(TH32CS_SNAPPROCESS, 0));

@@ -2,8 +2,8 @@
 
 #include "core/util/numbers.h"
 #include "stub/util/console.h"
-#include "stub/util/handles.h"
 #include "stub/util/utils.h"
+#include "win/handles.h"
 
 #include <vector>
 
@@ -70,7 +70,7 @@ std::string ReadIniString(const std::string& file, const std::string& section,
                                            kValueBufferSize, file.c_str());
         if (n > 0) return std::string(buffer.data(), n);
     } catch (...) {
-        utilout::Line("EXCEPTION --- Utils.ReadIniString()  " + LastErrorText());
+        utilout::Line("EXCEPTION --- Utils.ReadIniString()  " + win::LastErrorText());
     }
     return def;
 }

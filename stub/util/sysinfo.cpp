@@ -154,17 +154,20 @@ bool Is64BitWindows() {
         using IsWow64Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
         using RedirectFn = BOOL(WINAPI*)(PVOID*);
         using RevertFn = BOOL(WINAPI*)(PVOID);
-        auto nativeInfo = LoadProc<NativeInfoFn>("kernel32.dll", "GetNativeSystemInfo");
+        auto nativeInfo = win::LoadProc<NativeInfoFn>("kernel32.dll", "GetNativeSystemInfo");
         if (nativeInfo == nullptr) return false;
         SYSTEM_INFO si = {};
         nativeInfo(&si);
-        auto isWow64 = LoadProc<IsWow64Fn>("kernel32.dll", "IsWow64Process");
+        auto isWow64 = win::LoadProc<IsWow64Fn>("kernel32.dll", "IsWow64Process");
         BOOL wow = FALSE;
         if (isWow64 == nullptr || !isWow64(GetCurrentProcess(), &wow) || !wow) return false;
-        return LoadProc<RedirectFn>("kernel32.dll", "Wow64DisableWow64FsRedirection") != nullptr &&
-               LoadProc<RevertFn>("kernel32.dll", "Wow64RevertWow64FsRedirection") != nullptr &&
-               LoadProcAddress("kernel32.dll", "GetSystemWow64DirectoryA", nullptr) != nullptr &&
-               LoadProcAddress("advapi32.dll", "RegDeleteKeyExA", nullptr) != nullptr;
+        return win::LoadProc<RedirectFn>("kernel32.dll", "Wow64DisableWow64FsRedirection") !=
+                   nullptr &&
+               win::LoadProc<RevertFn>("kernel32.dll", "Wow64RevertWow64FsRedirection") !=
+                   nullptr &&
+               win::LoadProcAddress("kernel32.dll", "GetSystemWow64DirectoryA", nullptr) !=
+                   nullptr &&
+               win::LoadProcAddress("advapi32.dll", "RegDeleteKeyExA", nullptr) != nullptr;
     }();
     return answer;
 #endif

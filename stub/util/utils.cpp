@@ -61,46 +61,6 @@ void WaitPumping(int step, int ms) {
     } while (TickMs() < end);
 }
 
-std::string ErrorText(DWORD code) {
-    try {
-        char* buffer = nullptr;
-        DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-        std::string text;
-        if (n > 0 && buffer != nullptr) text.assign(buffer, n);
-        if (buffer != nullptr) LocalFree(buffer);
-        while (!text.empty() &&
-               (static_cast<unsigned char>(text.back()) <= 0x20 || text.back() == '.'))
-            text.pop_back();
-        // An empty text means success to the callers: never give one for an error.
-        if (text.empty()) text = "Error " + std::to_string(code);
-        return text;
-    } catch (...) {
-        return "Error Reading \"SysUtils.SysErrorMessage(GetLastError)\"";
-    }
-}
-
-std::string LastErrorText() {
-    return ErrorText(GetLastError());
-}
-
-FARPROC LoadProcAddress(const char* library, const char* entryPoint, HMODULE* module) {
-    if (module != nullptr) *module = nullptr;
-    if (library == nullptr || entryPoint == nullptr) return nullptr;
-    HMODULE h = LoadLibraryA(library);
-    if (reinterpret_cast<ULONG_PTR>(h) < 33) return nullptr;
-    FARPROC p = GetProcAddress(h, entryPoint);
-    if (module != nullptr) {
-        if (p == nullptr) {
-            FreeLibrary(h);
-            return nullptr;
-        }
-        *module = h;
-    }
-    return p;
-}
-
 bool ShellOpen(const std::string& file, const std::string& parameters, int showMode) {
     HINSTANCE r =
         ShellExecuteA(GetDesktopWindow(), nullptr, file.c_str(),

@@ -6,7 +6,7 @@
 //
 //   debugview [--out FILE] [--exit-after-ms N] [--exit-with-pid PID]
 
-#include "stub/util/handles.h"
+#include "win/handles.h"
 
 #include <windows.h>
 

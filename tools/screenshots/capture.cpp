@@ -1,6 +1,6 @@
 #include "tools/screenshots/capture.h"
 
-#include "stub/util/handles.h"
+#include "win/handles.h"
 
 #include <thread>
 

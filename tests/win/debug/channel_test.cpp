@@ -1,8 +1,8 @@
 // The debug channel driven in-process against viewer windows the tests make.
 #include "stub/ui/kdebug.h"
 #include "stub/util/console.h"
-#include "stub/util/handles.h"
 #include "tests/win/debug/private_desktop.h"
+#include "win/handles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,8 +1,8 @@
 // The shipped stub and the debugview tool, run as separate processes.
 #include "stub/ui/kdebug.h"
-#include "stub/util/handles.h"
 #include "tests/support/wine_test_support.h"
 #include "tests/win/debug/private_desktop.h"
+#include "win/handles.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

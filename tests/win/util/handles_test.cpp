@@ -1,4 +1,4 @@
-#include "stub/util/handles.h"
+#include "win/handles.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(Handles, GlobalAtomIsDeletedWithItsOwner) {
 }
 
 TEST(Handles, InvalidFileHandleIsEmpty) {
-    win::File f(CreateFileA("Z:\\no\\such\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                            nullptr));
+    win::File f(
+        CreateFileA("Z:\\no\\such\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_FALSE(f);
 }

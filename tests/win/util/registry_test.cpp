@@ -1,8 +1,8 @@
 // Registry values written by the test under HKCU, INI files in a temp folder.
 #include "stub/util/registry.h"
 
-#include "stub/util/handles.h"
 #include "tests/support/wine_test_support.h"
+#include "win/handles.h"
 
 #include <gtest/gtest.h>
 

@@ -83,30 +83,30 @@ TEST(UtilsWait, TickMsFollowsTheClock) {
 
 TEST(UtilsErrors, ErrorTextsAreNeverEmpty) {
     SetLastError(ERROR_FILE_NOT_FOUND);
-    const std::string text = LastErrorText();
+    const std::string text = win::LastErrorText();
     EXPECT_FALSE(text.empty());
-    EXPECT_EQ(text, ErrorText(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(text, win::ErrorText(ERROR_FILE_NOT_FOUND));
     EXPECT_NE(text.back(), '\n');
     EXPECT_NE(text.back(), '.');
-    EXPECT_EQ(ErrorText(0x2FFFFFFF), "Error 805306367");
+    EXPECT_EQ(win::ErrorText(0x2FFFFFFF), "Error 805306367");
 }
 
 TEST(UtilsLoadProc, PresentAndAbsentEntryPoints) {
     using TickFn = DWORD(WINAPI*)();
-    auto tick = LoadProc<TickFn>("kernel32.dll", "GetTickCount");
+    auto tick = win::LoadProc<TickFn>("kernel32.dll", "GetTickCount");
     ASSERT_NE(tick, nullptr);
     EXPECT_GT(tick(), 0u);
-    EXPECT_EQ(LoadProc<TickFn>("kernel32.dll", "NoSuchEntryPoint"), nullptr);
-    EXPECT_EQ(LoadProc<TickFn>("no_such_library_x.dll", "GetTickCount"), nullptr);
-    EXPECT_EQ(LoadProc<TickFn>(nullptr, "GetTickCount"), nullptr);
+    EXPECT_EQ(win::LoadProc<TickFn>("kernel32.dll", "NoSuchEntryPoint"), nullptr);
+    EXPECT_EQ(win::LoadProc<TickFn>("no_such_library_x.dll", "GetTickCount"), nullptr);
+    EXPECT_EQ(win::LoadProc<TickFn>(nullptr, "GetTickCount"), nullptr);
 
     win::Module module;
     using LenFn = int(WINAPI*)(LPCSTR);
-    auto len = LoadProc<LenFn>("kernel32.dll", "lstrlenA", module);
+    auto len = win::LoadProc<LenFn>("kernel32.dll", "lstrlenA", module);
     ASSERT_NE(len, nullptr);
     EXPECT_TRUE(module);
     EXPECT_EQ(len("abcd"), 4);
-    EXPECT_EQ(LoadProc<LenFn>("kernel32.dll", "NoSuchEntryPoint", module), nullptr);
+    EXPECT_EQ(win::LoadProc<LenFn>("kernel32.dll", "NoSuchEntryPoint", module), nullptr);
     EXPECT_FALSE(module);
 }
 

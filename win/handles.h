@@ -7,7 +7,7 @@
 namespace win {
 
 template <typename H, typename Traits> class Owned {
-public:
+  public:
     Owned() = default;
     explicit Owned(H h) : h_(h) {}
     ~Owned() { reset(); }
@@ -32,7 +32,7 @@ public:
         return &h_;
     }
 
-private:
+  private:
     H h_ = Traits::none();
 };
 

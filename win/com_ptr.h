@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace vetter {
+namespace win {
 
 template <typename T> class ComPtr {
   public:
@@ -40,4 +40,4 @@ template <typename T> class ComPtr {
     T* p_ = nullptr;
 };
 
-} // namespace vetter
+} // namespace win
