@@ -7,7 +7,6 @@
 #include "stub/agent/informdlg.h"
 #include "stub/agent/processviewer.h"
 #include "stub/agent/stubau.h"
-#include "stub/control/entry.h"
 #include "stub/control/progress.h"
 #include "stub/control/runmodes.h"
 #include "stub/control/trace.h"
@@ -22,7 +21,7 @@ namespace agentproc {
 namespace {
 
 std::string AgentName() {
-    return Trim(entry::PackageInfo().AgentName());
+    return stubau::Config().agentName;
 }
 
 std::string RunningFileName() {
@@ -79,29 +78,18 @@ void WriteItem(agent::ControlItem item, int64_t value) {
     }
 }
 
-void OnTimer(HWND) {
-    stubau::AgentTimerTick();
-}
-
-void CheckTestModeHook(bool reload) {
-    stubau::CheckTestMode(reload);
-    // The copy starts here, before its window opens: the handed-over
-    // overrides must be in place before the first check.
-    if (runmodes::ThisIs_X_AutoUpdate_Exe()) ApplyTransientOverrides();
-}
-
 } // namespace
 
 std::string TransientPath() {
     return ExeDir(true) + agent::kCopyPrefix + AgentName();
 }
 
-void CreateAndRun_X_Exe() {
+void CreateAndRun_X_Exe(const RunState& run) {
     TraceLine("CreateAndRun_X_Exe() --- Start");
     const std::string zz = GetCmdValue(agent::kRestartOption, "");
     ConsoleLine(win::ProcessIdText() + " CreateAndRun_X_Exe-1 " + zz);
     const bool restartMode = zz == agent::kRestartModeValue;
-    if (entry::IsAutoUpdateProg() && (restartMode || !runmodes::X_ExeIsRunning()) &&
+    if (run.isAgent && (restartMode || !runmodes::X_ExeIsRunning(run)) &&
         SameTextTrim(RunningFileName(), AgentName())) {
         ConsoleLine(win::ProcessIdText() + " CreateAndRun_X_Exe-2");
         const int64_t wait = GetCmdInt(agent::kWaitOption, 0);
@@ -228,25 +216,8 @@ void ApplyTransientOverrides() {
 }
 
 void ConfigureAgent(const package::TGFileInfo& package) {
-    stubau::SetAgentConfig(
-        {package.UpdateLocation(), package.DescriptorName(), package.Token(false)});
-    stubau::HandOvers h;
-    h.performAutoInform = [] { PerformAutoInform(); };
-    h.performAutoUpdate = PerformAutoUpdate;
-    h.reStartAutoUpdateExe = ReStartAutoUpdateExe;
-    stubau::SetHandOvers(h);
-}
-
-void InstallAgentHooks() {
-    entry::AgentHooks hooks;
-    hooks.createAndRunXExe = CreateAndRun_X_Exe;
-    hooks.handleParamOK = HandleParamOK;
-    hooks.checkTestMode = CheckTestModeHook;
-    hooks.onTimer = OnTimer;
-    hooks.configure = ConfigureAgent;
-    hooks.onControlMessage = OnControlMessage;
-    hooks.setAgentTimerCount = SetAgentTimerCount;
-    entry::SetAgentHooks(hooks);
+    stubau::SetAgentConfig({package.UpdateLocation(), package.DescriptorName(),
+                            package.Token(false), Trim(package.AgentName())});
 }
 
 } // namespace agentproc

@@ -4,6 +4,7 @@
 // the copy's main window hands the three control messages to the handler
 // here. Other programs steer the agent through the same messages.
 #include "core/package/tgfileinfo.h"
+#include "stub/control/run_state.h"
 
 #include <windows.h>
 
@@ -16,13 +17,13 @@ constexpr UINT kShutDownMsg = WM_USER + 99;
 constexpr UINT kLocalMsg = WM_USER + 100;
 constexpr UINT kAgentMsg = WM_USER + 101;
 
-// D + "X_" + parameter-block item 2.
+// D + "X_" + parameter-block item 2 (from the agent's configuration).
 std::string TransientPath();
 
 // The plain agent: copies itself to the transient path and starts the copy
 // hidden, unless a copy runs (outside restart mode) or the running file is
 // not the plain agent.
-void CreateAndRun_X_Exe();
+void CreateAndRun_X_Exe(const RunState& run);
 // The plain agent: posts "/STOP=", "/WM_MSG=" and "/TEST=" to the copy.
 void HandleParamOK(bool copyWasRunning);
 
@@ -35,10 +36,7 @@ void SetAgentTimerCount(int count);
 // The copy applies an override list handed over as "/TRANSIENTx=".
 void ApplyTransientOverrides();
 
-// Hands the package's items to the check cycle and the flows to it.
+// Hands the package's items to the check cycle.
 void ConfigureAgent(const package::TGFileInfo& package);
-// Gives the entry the agent's calls (the plain agent's, the copy's tick and
-// control messages); ConfigureAgent follows once the package is read.
-void InstallAgentHooks();
 
 } // namespace agentproc

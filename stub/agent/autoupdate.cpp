@@ -6,7 +6,6 @@
 #include "stub/agent/descriptors.h"
 #include "stub/agent/processviewer.h"
 #include "stub/agent/stubau.h"
-#include "stub/control/entry.h"
 #include "stub/control/mainwin.h"
 #include "stub/control/progress.h"
 #include "stub/control/trace.h"
@@ -108,11 +107,29 @@ void SetBoxes(const Boxes& boxes) {
 }
 
 std::string RestartCommand() {
-    return "\"" + ExeDir(true) + Trim(entry::PackageInfo().AgentName()) +
+    return "\"" + ExeDir(true) + stubau::Config().agentName +
            "\" /_ZZ=99 /WAIT=10 /TRANSIENT=" + agent::MakeOverrideList();
 }
 
 } // namespace autoupdate
+
+namespace {
+
+// The base descriptor names the product's shortcuts; the update descriptor
+// says which of them go once the update is installed.
+class AgentShortcuts : public ShortcutStep {
+  public:
+    std::string StartUpLink() override { return agent::original::StartUpLink(); }
+    std::string CheckforNewUpdateLink() override {
+        return agent::original::CheckforNewUpdateLink();
+    }
+    bool RemoveStartUpShortcut() override { return agent::info::RemoveStartUpShortcut(); }
+    bool RemoveCheckForNewUpdateShortcut() override {
+        return agent::info::RemoveCheckForNewUpdateShortcut();
+    }
+};
+
+} // namespace
 
 bool PerformAutoUpdate() {
     using namespace autoupdate;
@@ -171,9 +188,17 @@ bool PerformAutoUpdate() {
                 state.AgentState = 3;
                 RelayMessage(relay::kUpdateRun, relay::kBefore);
                 Debug(" ==== PerformAutoUpdate-10 ====");
-                installed =
-                    SetupRun(SetupFolder(), setupFile, Trim(entry::PackageInfo().AgentName()),
-                             !agent::info::BackgroundUpdate(), arguments);
+                SetupRequest request;
+                request.targetFolder = SetupFolder();
+                request.packageFile = setupFile;
+                request.agentCopyName = stubau::Config().agentName;
+                request.foreground = !agent::info::BackgroundUpdate();
+                request.arguments = arguments;
+                request.byAgent = true;
+                AgentShortcuts shortcuts;
+                DWORD exitCode = state.ExitCode;
+                installed = SetupRun(request, shortcuts, exitCode);
+                state.ExitCode = exitCode;
                 DeleteTree(SetupFolder(), false, nullptr);
                 Debug(" ==== PerformAutoUpdate-11 ====");
                 RelayMessage(relay::kUpdateRun, relay::kAfter);

@@ -6,7 +6,9 @@
 #include "core/util/regtext.h"
 #include "core/util/switches.h"
 #include "core/util/text.h"
+#include "stub/agent/autoupdate.h"
 #include "stub/agent/descriptors.h"
+#include "stub/agent/informdlg.h"
 #include "stub/control/mainwin.h"
 #include "stub/control/progress.h"
 #include "stub/control/trace.h"
@@ -15,6 +17,7 @@
 #include "stub/package/win_file_source.h"
 #include "stub/ui/kdebug.h"
 #include "stub/ui/kmsgbox.h"
+#include "stub/util/abort_request.h"
 #include "stub/util/files.h"
 #include "stub/util/paths.h"
 #include "stub/util/registry.h"
@@ -32,7 +35,14 @@ namespace {
 
 AgentConfig g_config;
 AgentStateData g_state;
-HandOvers g_handOvers;
+HandOvers WithRealFlows(HandOvers h) {
+    if (!h.performAutoInform) h.performAutoInform = [] { PerformAutoInform(); };
+    if (!h.performAutoUpdate) h.performAutoUpdate = PerformAutoUpdate;
+    if (!h.reStartAutoUpdateExe) h.reStartAutoUpdateExe = ReStartAutoUpdateExe;
+    return h;
+}
+
+HandOvers g_handOvers = WithRealFlows({});
 Boxes g_boxes;
 std::function<uint32_t()> g_ticks;
 
@@ -78,6 +88,10 @@ void SetAgentConfig(const AgentConfig& config) {
     agent::SetDescriptorItem(config.descriptorItem);
 }
 
+const AgentConfig& Config() {
+    return g_config;
+}
+
 AgentStateData& State() {
     return g_state;
 }
@@ -87,7 +101,7 @@ void ResetState() {
 }
 
 void SetHandOvers(const HandOvers& handOvers) {
-    g_handOvers = handOvers;
+    g_handOvers = WithRealFlows(handOvers);
 }
 
 void SetBoxes(const Boxes& boxes) {
@@ -183,15 +197,9 @@ void PerformShot() {
         agent::original::WriteReAskSecondsLast(agent::NowSeconds());
         agent::original::WriteStamp(agent::info::Stamp());
         if (agent::info::AutoInform() == 1) {
-            if (g_handOvers.performAutoInform)
-                g_handOvers.performAutoInform();
-            else
-                Debug(" PerformAutoInform() not available");
-        } else if (g_handOvers.performAutoUpdate) {
-            if (g_handOvers.performAutoUpdate() && g_handOvers.reStartAutoUpdateExe)
-                g_handOvers.reStartAutoUpdateExe();
-        } else {
-            Debug(" PerformAutoUpdate() not available");
+            g_handOvers.performAutoInform();
+        } else if (g_handOvers.performAutoUpdate()) {
+            g_handOvers.reStartAutoUpdateExe();
         }
         Debug(" ==== PerformShot-2 ====");
     }
@@ -331,7 +339,7 @@ bool DownloadFileAU(const std::string& sourceIn, const std::string& fileNameIn, 
     } else if (!g_state.TestMode && IsInternetConnected()) {
         WaitPumping(0, 500);
         path = source + "/" + fileName;
-        SetDownloadAbort(false);
+        SetAbortRequested(false);
         HWND window = g_state.CheckMode == 1 ? mainwin::MainWindow() : nullptr;
         HTTP_DownloadFile_Incremental(window, path, target, content, &ProgBar(), error);
         produced = error.empty() && kind != 1 && win::FileExists(target);
@@ -360,7 +368,7 @@ bool DownloadFileAU(const std::string& sourceIn, const std::string& fileNameIn, 
         }
         if (!error.empty() && path.size() > 2 && agent::info::RequestConfirmationBeforeDownload()) {
             std::string message = agent::DownloadFailureText(
-                DownloadAbort(), path, agent::AgentText("s3", "File Download Aborted!"),
+                AbortRequested(), path, agent::AgentText("s3", "File Download Aborted!"),
                 agent::AgentText("s4", "File not Found!"),
                 agent::AgentText("s5", "Unable to Download File!"));
             TraceLine("ATTENTION: " + message);

@@ -14,8 +14,11 @@ struct AgentConfig {
     std::string updateLocation;
     std::string descriptorItem;
     std::string token; // scrambled
+    // Item 2, trimmed: the agent's file name beside its product.
+    std::string agentName;
 };
 void SetAgentConfig(const AgentConfig& config);
+const AgentConfig& Config();
 
 // Process-wide agent state.
 struct AgentStateData {
@@ -30,6 +33,8 @@ struct AgentStateData {
     int32_t AgentState = 0;
     bool JustDownloadInfo = false;
     bool tickBusy = false;
+    // The last update setup's engine exit code: the agent's own at its end.
+    uint32_t ExitCode = 0;
 };
 AgentStateData& State();
 // Back to the values at start (for tests and a restarted agent).
@@ -37,7 +42,9 @@ void ResetState();
 
 constexpr char kTestModeKey[] = "HKEY_CURRENT_USER\\Software\\Kolvane\\Tarnix\\AutoUpdate";
 
-// The flows that follow a passed check; until they exist the hand-over logs.
+// The flows that follow a passed check: the notice, the update and the
+// restart of the plain agent. A member left empty is the real flow, so tests
+// replace only what they record.
 struct HandOvers {
     std::function<void()> performAutoInform;
     std::function<bool()> performAutoUpdate;

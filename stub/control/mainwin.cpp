@@ -5,6 +5,8 @@
 #include "stub/control/trace.h"
 #include "stub/lang/langstrings.h"
 #include "stub/ui/kdebug.h"
+#include "stub/ui/kmsgbox.h"
+#include "stub/util/abort_request.h"
 #include "stub/util/utils.h"
 #include "win/handles.h"
 
@@ -14,8 +16,7 @@ namespace mainwin {
 namespace {
 
 struct State {
-    Hooks hooks;
-    bool ownAbort = false;
+    WindowFlow* flow = nullptr;
     const package::TGFileInfo* package = nullptr;
     HWND window = nullptr;
     HWND status = nullptr;
@@ -28,10 +29,6 @@ struct State {
 State& S() {
     static State state;
     return state;
-}
-
-bool& AbortFlag() {
-    return S().hooks.downloadAbort ? *S().hooks.downloadAbort : S().ownAbort;
 }
 
 int PackageCharset() {
@@ -93,24 +90,21 @@ LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         DestroyMainWindow();
         break;
     case WM_TIMER:
-        if (s.hooks.onTimer) s.hooks.onTimer(window);
+        if (s.flow) s.flow->Tick(window);
         break;
     case kMsgControl:
     case kMsgRegister:
     case kMsgQuery: {
-        const LRESULT r = s.hooks.onControlMessage
-                              ? s.hooks.onControlMessage(window, message, wParam, lParam)
-                              : 0;
+        const LRESULT r = s.flow ? s.flow->ControlMessage(window, message, wParam, lParam) : 0;
         if (message == kMsgQuery) return r;
         DefWindowProcA(window, message, wParam, lParam);
         return r;
     }
-    default:
-        if (s.hooks.autoPlayCancelMsg) {
-            const UINT autoPlay = s.hooks.autoPlayCancelMsg();
-            if (autoPlay != 0 && message == autoPlay) return 1;
-        }
+    default: {
+        const UINT autoPlay = AutoPlayCancelMsg();
+        if (autoPlay != 0 && message == autoPlay) return 1;
         break;
+    }
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -136,19 +130,16 @@ void RunLoop() {
 
 } // namespace
 
-void SetHooks(const Hooks& hooks) {
-    S().hooks = hooks;
-}
-
-bool RunMainWindow(const std::string& className, const package::TGFileInfo& package) {
+bool RunMainWindow(const std::string& className, const package::TGFileInfo& package,
+                   WindowFlow& flow) {
     State& s = S();
     s.package = &package;
+    s.flow = &flow;
     s.destroyed = false;
     HINSTANCE instance = GetModuleHandleA(nullptr);
 
     const int64_t sleep = GetCmdInt(kSleepOption, -1);
-    if (sleep >= 0 && sleep <= INT32_MAX && s.hooks.setAgentTimerCount)
-        s.hooks.setAgentTimerCount(-int(sleep));
+    if (sleep >= 0 && sleep <= INT32_MAX) flow.DelayFirstTick(int(sleep));
 
     INITCOMMONCONTROLSEX icc = {};
     icc.dwSize = sizeof icc;
@@ -170,8 +161,7 @@ bool RunMainWindow(const std::string& className, const package::TGFileInfo& pack
     s.window = CreateWindowExA(0, className.c_str(), title.c_str(),
                                WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, at.x, at.y, kWidth,
                                kHeight, nullptr, nullptr, instance, nullptr);
-    if (s.hooks.setMsgBoxFont)
-        s.hooks.setMsgBoxFont(LangFontName(package), LangFontSize(package), LangCharset(package));
+    SetMsgBoxFont(LangFontName(package), LangFontSize(package), LangCharset(package));
 
     const bool created = s.window != nullptr;
     if (created) {
@@ -189,14 +179,15 @@ bool RunMainWindow(const std::string& className, const package::TGFileInfo& pack
     MSG quit;
     while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
-    AbortFlag() = true;
-    if (s.hooks.releaseWinInet) s.hooks.releaseWinInet();
+    SetAbortRequested(true);
+    flow.LoopEnded();
     RelayMessage(relay::kLoopEnded, 0);
 
     SetProgressBars(nullptr, nullptr);
     s.window = s.status = s.mainBar = s.activityBar = nullptr;
     s.statusFont.reset();
     s.package = nullptr;
+    s.flow = nullptr;
     if (registered) UnregisterClassA(className.c_str(), instance);
     return created;
 }
@@ -246,19 +237,12 @@ void SetStatusText(const std::string& text, const std::string& fontName, int cha
     SetWindowTextA(s.status, text.c_str());
 }
 
-bool DownloadAborted() {
-    return AbortFlag();
-}
-void SetDownloadAbort(bool abort) {
-    AbortFlag() = abort;
-}
-
 bool CloseMainWindow() {
     TraceLine(".. CloseMainWindow() - Start");
     // A close during long work arrives re-entrantly: the first one only asks
     // the work to stop, the second one closes.
-    const bool goOn = AbortFlag();
-    AbortFlag() = true;
+    const bool goOn = AbortRequested();
+    SetAbortRequested(true);
     TraceLine(".. CloseMainWindow() - End");
     return goOn;
 }
@@ -266,8 +250,8 @@ bool CloseMainWindow() {
 void DestroyMainWindow() {
     TraceLine(".. DestroyMainWindow() - Start");
     State& s = S();
-    AbortFlag() = true;
-    if (s.hooks.removeSetupFolder) s.hooks.removeSetupFolder();
+    SetAbortRequested(true);
+    if (s.flow) s.flow->WindowDestroyed();
     PostQuitMessage(0);
     s.destroyed = true;
     TraceLine(".. DestroyMainWindow() - End");

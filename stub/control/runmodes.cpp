@@ -1,7 +1,6 @@
 #include "stub/control/runmodes.h"
 
 #include "core/control/runmodes.h"
-#include "stub/control/entry.h"
 #include "stub/util/paths.h"
 #include "stub/util/utils.h"
 
@@ -9,23 +8,21 @@
 
 namespace runmodes {
 
-bool X_ExeIsRunning() {
-    const std::string cls = XAgentClassName(entry::PackageInfo().AgentName());
+bool X_ExeIsRunning(const RunState& run) {
+    const std::string cls = XAgentClassName(run.package.AgentName());
     return FindWindowA(cls.c_str(), nullptr) != nullptr;
 }
 
-bool ThisIs_Plain_AutoUpdate_Exe() {
-    return IsPlainAgentFile(entry::IsAutoUpdateProg(), ExePath(false),
-                            entry::PackageInfo().AgentName());
+bool ThisIs_Plain_AutoUpdate_Exe(const RunState& run) {
+    return IsPlainAgentFile(run.isAgent, ExePath(false), run.package.AgentName());
 }
 
-bool ThisIs_X_AutoUpdate_Exe() {
-    return IsXAgentFile(entry::IsAutoUpdateProg(), ExePath(false),
-                        entry::PackageInfo().AgentName());
+bool ThisIs_X_AutoUpdate_Exe(const RunState& run) {
+    return IsXAgentFile(run.isAgent, ExePath(false), run.package.AgentName());
 }
 
-bool IsFirstSpanRun() {
-    return IsFirstSpanRunOf(entry::PackageInfo().IsFirstDisk(), CommandTail());
+bool IsFirstSpanRun(const RunState& run) {
+    return IsFirstSpanRunOf(run.package.IsFirstDisk(), CommandTail());
 }
 
 bool IsSpanRelaunch() {

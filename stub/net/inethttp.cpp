@@ -5,6 +5,7 @@
 #include "stub/net/bytesrate.h"
 #include "stub/net/progbar.h"
 #include "stub/ui/kdebug.h"
+#include "stub/util/abort_request.h"
 #include "stub/util/files.h"
 #include "stub/util/utils.h"
 #include "win/handles.h"
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-bool g_abort = false;
 
 // WinINet stays loaded from its first use to ReleaseWinInet.
 win::Module& WinInetModule() {
@@ -203,13 +202,6 @@ void DeleteOldDownloadFiles(const std::string& target) {
 
 } // namespace
 
-void SetDownloadAbort(bool abort) {
-    g_abort = abort;
-}
-bool DownloadAbort() {
-    return g_abort;
-}
-
 void ReleaseWinInet() {
     WinInetModule().reset();
     ++g_generation;
@@ -298,9 +290,9 @@ void HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
                         }
                         const std::string text = rate.Text(size, received, read);
                         if (ok && read > 0 && bar) bar->Step(text);
-                    } while (read != 0 && !DownloadAbort());
+                    } while (read != 0 && !AbortRequested());
                 }
-                if (DownloadAbort()) error = "Download Aborted";
+                if (AbortRequested()) error = "Download Aborted";
                 if (error.empty() && size != kUnknownContentLength) {
                     // A transfer that ended early (connection cut, a write
                     // that failed) is a failure, not an empty error.

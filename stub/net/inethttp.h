@@ -1,7 +1,7 @@
 #pragma once
 // Unit InetHTTP: one file over HTTP or HTTPS with WinINet (loaded by name),
-// into memory or into a file, in chunks, with progress, a rate text, a
-// process-wide abort flag and a size test before the file replaces its
+// into memory or into a file, in chunks, with progress, a rate text, the
+// run's close request (stub/util/abort_request.h) and a size test before the file replaces its
 // target. Runs on the GUI thread; messages are dispatched between chunks.
 #include <windows.h>
 
@@ -29,11 +29,6 @@ int32_t HTTP_GetFileSize(const std::string& url);
 // and target exists; a memory download when error is empty and memory is not.
 void HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const std::string& target,
                                    std::string& memory, TProgBar* bar, std::string& error);
-
-// Set by the main window when it closes; cleared by callers before a
-// download. The downloader only reads it.
-void SetDownloadAbort(bool abort);
-bool DownloadAbort();
 
 // Frees WinINet and forgets its entry points; the next call loads it again.
 void ReleaseWinInet();

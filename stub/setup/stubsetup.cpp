@@ -4,7 +4,6 @@
 #include "core/lang/langstrings.h"
 #include "core/util/numbers.h"
 #include "core/util/text.h"
-#include "stub/control/entry.h"
 #include "stub/control/mainwin.h"
 #include "stub/control/progress.h"
 #include "stub/lang/langstrings.h"
@@ -40,8 +39,6 @@ struct State {
     std::string altRoot;
     bool altFolderMade = false;
     std::string altFolder;
-    void (*webDownload)(const std::string&) = nullptr;
-    std::string (*descriptor)(const std::string&, const std::string&) = nullptr;
 };
 
 State& S() {
@@ -80,14 +77,17 @@ unsigned ExeDosTime() {
     return time;
 }
 
-std::string Descriptor(const std::string& section, const std::string& key) {
-    return S().descriptor ? S().descriptor(section, key) : std::string();
+void RemoveShortcut(bool remove, const std::string& link) {
+    if (remove && !link.empty() && win::FileExists(link)) DeleteFileA(link.c_str());
 }
 
-void RemoveShortcut(const char* removeKey, const std::string& link) {
-    if (Descriptor("NewSetup", removeKey) == "1" && !link.empty() && win::FileExists(link))
-        DeleteFileA(link.c_str());
-}
+class NoShortcuts : public ShortcutStep {
+  public:
+    std::string StartUpLink() override { return std::string(); }
+    std::string CheckforNewUpdateLink() override { return std::string(); }
+    bool RemoveStartUpShortcut() override { return false; }
+    bool RemoveCheckForNewUpdateShortcut() override { return false; }
+};
 
 } // namespace
 
@@ -186,8 +186,15 @@ bool SpaceCheck(const std::string& targetFolder, const package::TGFileInfo& pkg)
                         GetLangString(pkg, lang::kButtons));
 }
 
-bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
-              const std::string& agentCopyName, bool foreground, const std::string& arguments) {
+ShortcutStep& NoShortcutStep() {
+    static NoShortcuts none;
+    return none;
+}
+
+bool SetupRun(const SetupRequest& request, ShortcutStep& shortcuts, DWORD& exitCode) {
+    const std::string& targetFolder = request.targetFolder;
+    const std::string& packageFile = request.packageFile;
+    const bool foreground = request.foreground;
     const package::TGFileInfo pkg = package::ReadPackageInfo(packageFile);
     bool carryOn = true;
     bool result = false;
@@ -213,8 +220,8 @@ bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
         bool checkPassed = false;
         std::string runEntry;
         const std::string error =
-            Extract(packageFile, target, agentCopyName, checkPassed, ProgressRelay, diskPrompt,
-                    title, buttons, charset, ForcePrompt(), runEntry);
+            Extract(packageFile, target, request.agentCopyName, checkPassed, ProgressRelay,
+                    diskPrompt, title, buttons, charset, ForcePrompt(), runEntry);
         if (!error.empty()) ConsoleLine(win::ProcessIdText() + " " + error);
         WaitPumping(0, 1000);
 
@@ -223,13 +230,13 @@ bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
             setupline::EngineCall call;
             call.targetFolder = target;
             call.runEntry = runEntry;
-            call.arguments = arguments;
+            call.arguments = request.arguments;
             call.threadToken = token;
             call.exePath = ExePath(false);
-            call.isAgent = entry::IsAutoUpdateProg();
+            call.isAgent = request.byAgent;
             std::string commandLine = setupline::EngineCommandLine(call);
-            const std::string startUpLink = Descriptor("UnInstall", "StartUpLink");
-            const std::string checkLink = Descriptor("UnInstall", "CheckforNewUpdateLink");
+            const std::string startUpLink = shortcuts.StartUpLink();
+            const std::string checkLink = shortcuts.CheckforNewUpdateLink();
             ConsoleLine(win::ProcessIdText() + " ==== WinExec(Engine.exe) >>" + commandLine + "<<");
 
             const std::string atomName = setupline::kAtomPrefix + token;
@@ -262,12 +269,12 @@ bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
                 while (WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT)
                     WaitPumping(0, kEnginePollMs);
                 DWORD code = 0;
-                if (GetExitCodeProcess(process.get(), &code)) entry::SetProcessExitCode(code);
+                if (GetExitCodeProcess(process.get(), &code)) exitCode = code;
             } else {
                 // Not left as 0: a caller must not take this for success.
                 ConsoleLine(win::ProcessIdText() +
                             " ==== Engine not started: " + win::ErrorText(startError));
-                entry::SetProcessExitCode(startError);
+                exitCode = startError;
             }
             const std::string dialogClass = setupline::kDialogClassPrefix + token;
             while (FindWindowA(dialogClass.c_str(), nullptr) != nullptr)
@@ -279,10 +286,10 @@ bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
             if (result) atom.release();
             atom.reset();
             ConsoleLine(win::ProcessIdText() + " ==== SetupRun: atom taken=" + BoolText(result) +
-                        " exit code=" + std::to_string(entry::ProcessExitCode()));
+                        " exit code=" + std::to_string(exitCode));
             if (result) {
-                RemoveShortcut("RemoveStartUpShortcut", startUpLink);
-                RemoveShortcut("RemoveCheckForNewUpdateShortcut", checkLink);
+                RemoveShortcut(shortcuts.RemoveStartUpShortcut(), startUpLink);
+                RemoveShortcut(shortcuts.RemoveCheckForNewUpdateShortcut(), checkLink);
             }
         }
         if (!checkPassed)
@@ -291,32 +298,4 @@ bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
     }
     if (!AltSetupFolder().empty()) DeleteTree(AltSetupFolder(), true, nullptr);
     return result;
-}
-
-void SetupStart(HWND window) {
-    (void)window;
-    mainwin::StopMainTimer();
-    const package::TGFileInfo& self = entry::PackageInfo();
-    const std::string agentCopy = self.WriteAgentCopy() ? self.AgentName() : std::string();
-    if (self.IsWebDownload()) {
-        if (S().webDownload) S().webDownload(agentCopy);
-    } else {
-        // A first-disk stub holds no payload itself; started in place (by
-        // hand with "/SpanCdLvl=2" or another level) it reads its first part.
-        const std::string own = self.IsFirstDisk() ? ExePath(false) + ".001" : ExePath(false);
-        const std::string packageFile = Unquote(GetCmdValue("/SpanDiskFName1=", own), false);
-        const std::string file = packageFile.empty() ? own : packageFile;
-        const bool hidden = HasCmdWord("/hide") || self.RunHidden();
-        SetupRun(SetupFolder(), file, agentCopy, !hidden, CommandTail());
-    }
-    RemoveSetupFolder();
-    PostQuitMessage(0);
-}
-
-void SetWebDownloadSetup(void (*run)(const std::string& agentCopyName)) {
-    S().webDownload = run;
-}
-
-void SetDescriptorReader(std::string (*read)(const std::string& section, const std::string& key)) {
-    S().descriptor = read;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Unit StubSetup: the setup folder, the space check, the run of the setup
-// engine and the setup start of the main window's first tick.
+// Unit StubSetup: the setup folder, the space check and the run of the setup
+// engine.
 #include "core/package/tgfileinfo.h"
 
 #include <windows.h>
@@ -28,17 +28,34 @@ double SpaceRequired(const package::TGFileInfo& pkg, const std::string& folder);
 // Asks before extracting when the package says so or space is short; true = go on.
 bool SpaceCheck(const std::string& targetFolder, const package::TGFileInfo& pkg);
 
-// Extracts packageFile into targetFolder and runs its entry marked "*"; true
-// when the engine took the atom (deleted it). Hidden operation (foreground
-// false) asks nothing and shows nothing.
-bool SetupRun(const std::string& targetFolder, const std::string& packageFile,
-              const std::string& agentCopyName, bool foreground, const std::string& arguments);
+// What the update agent's descriptors say of the product's two shortcuts,
+// for the step after a successful installation: the links are read before
+// the engine starts, the flags after it ended.
+class ShortcutStep {
+  public:
+    virtual ~ShortcutStep() = default;
+    virtual std::string StartUpLink() = 0;
+    virtual std::string CheckforNewUpdateLink() = 0;
+    virtual bool RemoveStartUpShortcut() = 0;
+    virtual bool RemoveCheckForNewUpdateShortcut() = 0;
+};
+// The step of a setup that is not an agent's update: no links, nothing goes.
+ShortcutStep& NoShortcutStep();
 
-// The first timer tick of a setup's main window: the normal or the
-// web-download setup, then the quit message.
-void SetupStart(HWND window);
+struct SetupRequest {
+    std::string targetFolder;
+    std::string packageFile;
+    // File name of the agent copy to write beside the payload; empty: none.
+    std::string agentCopyName;
+    // Hidden operation (false) asks nothing and shows nothing.
+    bool foreground = true;
+    std::string arguments;
+    // The running stub is an update agent: the engine is told so.
+    bool byAgent = false;
+};
 
-// The web-download setup; its unit fills it in. Null: nothing is run.
-void SetWebDownloadSetup(void (*run)(const std::string& agentCopyName));
-// Values of the agent's local descriptor (section, key); null: all empty.
-void SetDescriptorReader(std::string (*read)(const std::string& section, const std::string& key));
+// Extracts the package file into the target folder and runs its entry marked
+// "*"; true when the engine took the atom (deleted it). exitCode receives the
+// engine's exit code (or the error that kept it from starting) once the
+// engine step is reached, and is left alone otherwise.
+bool SetupRun(const SetupRequest& request, ShortcutStep& shortcuts, DWORD& exitCode);

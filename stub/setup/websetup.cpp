@@ -7,7 +7,6 @@
 #include "core/package/trailer.h"
 #include "core/util/numbers.h"
 #include "core/util/text.h"
-#include "stub/control/entry.h"
 #include "stub/control/mainwin.h"
 #include "stub/control/progress.h"
 #include "stub/lang/langstrings.h"
@@ -39,17 +38,8 @@ constexpr char kDeclined[] = "!";
 constexpr char kBadToken[] = "Bad Secret Token!";
 constexpr int kResetBarsMaximum = 10;
 
-// The main window's close sets the main window's abort flag; the downloader
-// reads its own. Every progress step carries the first over to the second,
-// so a close during the transfer ends it after the current chunk.
-void WebProgress(int32_t kind, int32_t reserved, int32_t maximum, int32_t position, int32_t step,
-                 const std::string& text) {
-    ProgressRelay(kind, reserved, maximum, position, step, text);
-    if (mainwin::DownloadAborted()) SetDownloadAbort(true);
-}
-
 TProgBar& WebProgBar() {
-    static TProgBar bar(WebProgress);
+    static TProgBar bar(ProgressRelay);
     return bar;
 }
 
@@ -77,8 +67,8 @@ std::string WebAgentCopyImage(std::string image) {
     return image;
 }
 
-void WebSetupStart(const std::string& agentCopyName) {
-    const package::TGFileInfo& self = entry::PackageInfo();
+void WebSetupStart(RunState& run, const std::string& agentCopyName) {
+    const package::TGFileInfo& self = run.package;
     std::string source = self.DownloadSource();
     if (!agentCopyName.empty()) {
         const std::string copy = PathSlash(SetupFolder(), true) + agentCopyName;
@@ -89,12 +79,12 @@ void WebSetupStart(const std::string& agentCopyName) {
     const std::string fileName = self.SetupFileName();
     if (!self.AlwaysDownload() && !fileName.empty() && win::FileExists(ExeDir(true) + fileName))
         source = ExeDir(false);
-    WebSetup(SetupFolder(), source, fileName);
+    WebSetup(run, SetupFolder(), source, fileName);
 }
 
-void WebSetup(const std::string& targetFolder, const std::string& source,
+void WebSetup(RunState& run, const std::string& targetFolder, const std::string& source,
               const std::string& fileName) {
-    const package::TGFileInfo& self = entry::PackageInfo();
+    const package::TGFileInfo& self = run.package;
     const std::string buttons = GetLangString(self, lang::kButtons);
     const int charset = LangCharset(self);
     std::string error;
@@ -123,8 +113,7 @@ void WebSetup(const std::string& targetFolder, const std::string& source,
             if (!reason.empty()) error += "<P><P>" + reason;
         }
         // A close that came during the question or the connection check
-        // still counts: the user asked to stop before the transfer began.
-        SetDownloadAbort(mainwin::DownloadAborted());
+        // still counts: the downloader reads the same request.
         package = PathSlash(TempDir(true), true) + fileName;
         HWND owner = hidden ? nullptr : mainwin::MainWindow();
         TProgBar& bar = WebProgBar();
@@ -147,7 +136,15 @@ void WebSetup(const std::string& targetFolder, const std::string& source,
         const package::TGFileInfo pkg = package::ReadPackageInfo(package);
         if (!pkg.SameDownloadToken(self)) ErrorPageMessage(package, "", url, kBadToken, error);
     }
-    if (error.empty()) SetupRun(targetFolder, package, "", !hidden, CommandTail());
+    if (error.empty()) {
+        SetupRequest request;
+        request.targetFolder = targetFolder;
+        request.packageFile = package;
+        request.foreground = !hidden;
+        request.arguments = CommandTail();
+        request.byAgent = run.isAgent;
+        SetupRun(request, NoShortcutStep(), run.exitCode);
+    }
     if (deleteAfter) DeleteFileA(package.c_str());
     if (!error.empty() && error != kDeclined) {
         ConsoleLine(win::ProcessIdText() + " ==== WebSetup: " + error);

@@ -43,6 +43,16 @@ void OnFirstTick(HWND window) {
     DestroyWindow(window);
 }
 
+// Shows the window as a setup would during extraction, then photographs it.
+class ShotFlow : public WindowFlow {
+  public:
+    void DelayFirstTick(int) override {}
+    void Tick(HWND window) override { OnFirstTick(window); }
+    LRESULT ControlMessage(HWND, UINT, WPARAM, LPARAM) override { return 0; }
+    void WindowDestroyed() override {}
+    void LoopEnded() override {}
+};
+
 } // namespace
 
 bool ShootMainWindow(const package::TGFileInfo& package, const std::string& path) {
@@ -50,12 +60,8 @@ bool ShootMainWindow(const package::TGFileInfo& package, const std::string& path
     run.package = &package;
     run.path = path;
     g_run = &run;
-    mainwin::Hooks hooks;
-    hooks.onTimer = OnFirstTick;
-    hooks.setMsgBoxFont = SetMsgBoxFont;
-    mainwin::SetHooks(hooks);
-    const bool ran = mainwin::RunMainWindow(kClassName, package);
-    mainwin::SetHooks(mainwin::Hooks());
+    ShotFlow flow;
+    const bool ran = mainwin::RunMainWindow(kClassName, package, flow);
     g_run = nullptr;
     return ran && run.captured;
 }

@@ -2,6 +2,7 @@
 // STUB_BENCH_URL and prints one "BENCH" line per way of downloading.
 #include "stub/net/inethttp.h"
 #include "stub/net/progbar.h"
+#include "stub/util/abort_request.h"
 #include "tests/support/wine_test_support.h"
 
 #include <windows.h>
@@ -48,7 +49,7 @@ TEST(HttpBench, DISABLED_Download) {
     g_steps = 0;
     TProgBar bar(CountSteps);
     std::string memory, error;
-    SetDownloadAbort(false);
+    SetAbortRequested(false);
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
     HTTP_DownloadFile_Incremental(nullptr, url, target, memory, &bar, error);

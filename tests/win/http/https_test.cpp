@@ -3,6 +3,7 @@
 #include "servers.h"
 
 #include "stub/net/inethttp.h"
+#include "stub/util/abort_request.h"
 #include "tests/support/wine_test_support.h"
 
 #include <windows.h>
@@ -100,7 +101,7 @@ TEST(InetHTTPS, DISABLED_ChildRefusesAnUnknownRoot) {
     REQUIRE_SERVERS(s);
     const std::string url = s.https + "/k100.bin";
     std::string memory, error;
-    SetDownloadAbort(false);
+    SetAbortRequested(false);
     HTTP_DownloadFile_Incremental(nullptr, url, "", memory, nullptr, error);
     EXPECT_EQ(error, "Unable to open Internet Connection: " + url);
     EXPECT_TRUE(memory.empty());
@@ -123,7 +124,7 @@ TEST(InetHTTPS, DownloadOverTlsOnlyWithATrustedRoot) {
     // This process makes its first TLS connection only now.
     ASSERT_TRUE(root.Trust());
     std::string memory, error;
-    SetDownloadAbort(false);
+    SetAbortRequested(false);
     HTTP_DownloadFile_Incremental(nullptr, url, "", memory, nullptr, error);
     EXPECT_EQ(error, "");
     EXPECT_TRUE(httptest::IsPattern(memory, 100000));

@@ -3,6 +3,7 @@
 #include "stub/net/commutils.h"
 #include "stub/net/inethttp.h"
 #include "stub/net/progbar.h"
+#include "stub/util/abort_request.h"
 #include "tests/support/wine_test_support.h"
 
 #include <windows.h>
@@ -39,7 +40,7 @@ void RecordProgress(int32_t kind, int32_t, int32_t maximum, int32_t position, in
     } else if (kind == kProgressStep) {
         ++g_log.steps;
         g_log.lastText = text;
-        if (g_log.abortAtStep > 0 && g_log.steps == g_log.abortAtStep) SetDownloadAbort(true);
+        if (g_log.abortAtStep > 0 && g_log.steps == g_log.abortAtStep) SetAbortRequested(true);
     }
 }
 
@@ -50,7 +51,7 @@ struct Result {
 
 Result Download(const std::string& url, const std::string& target, TProgBar* bar = nullptr) {
     Result r;
-    SetDownloadAbort(false);
+    SetAbortRequested(false);
     HTTP_DownloadFile_Incremental(nullptr, url, target, r.memory, bar, r.error);
     return r;
 }
@@ -219,7 +220,7 @@ static int g_stepsAtAbort = -1;
 // A timer procedure is stdcall on 32-bit Windows: a lambda does not convert.
 static void CALLBACK AbortFromTimer(HWND, UINT, UINT_PTR, DWORD) {
     if (g_stepsAtAbort < 0) g_stepsAtAbort = g_log.steps;
-    SetDownloadAbort(true);
+    SetAbortRequested(true);
 }
 
 // The main window's close handler sets the flag while the download loop
@@ -241,7 +242,7 @@ TEST(InetHTTP, AbortEndsAfterTheCurrentChunk) {
                                   r.error);
     const DWORD took = GetTickCount() - start;
     KillTimer(nullptr, timer);
-    SetDownloadAbort(false);
+    SetAbortRequested(false);
     EXPECT_EQ(r.error, "Download Aborted");
     EXPECT_LT(took, 2500u);
     ASSERT_GE(g_stepsAtAbort, 0);

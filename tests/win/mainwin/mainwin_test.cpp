@@ -1,5 +1,7 @@
 #include "stub/control/mainwin.h"
 
+#include "stub/ui/kmsgbox.h"
+#include "stub/util/abort_request.h"
 #include "stub/util/utils.h"
 #include "tests/support/wine_test_support.h"
 #include "tests/win/lang/language_package.h"
@@ -13,7 +15,7 @@
 
 namespace {
 
-// What the hooks saw; one run at a time.
+// What the flow saw; one run at a time.
 struct Seen {
     int ticks = 0;
     DWORD firstTick = 0, secondTick = 0;
@@ -27,48 +29,40 @@ struct Seen {
 };
 Seen g_seen;
 
-void TickHook(HWND w) {
-    ++g_seen.ticks;
-    (g_seen.ticks == 1 ? g_seen.firstTick : g_seen.secondTick) = GetTickCount();
-    if (g_seen.onTick) g_seen.onTick(w);
-}
-LRESULT ControlHook(HWND, UINT m, WPARAM w, LPARAM l) {
-    g_seen.controlMessage = m;
-    g_seen.controlW = w;
-    g_seen.controlL = l;
-    return 77;
-}
-void RemoveFolderHook() {
-    ++g_seen.removeFolder;
-}
-void ReleaseHook() {
-    ++g_seen.releaseWinInet;
-}
-void TimerCountHook(int c) {
-    g_seen.timerCount = c;
-}
-UINT AutoPlayHook() {
-    return RegisterWindowMessageA("QueryCancelAutoPlay");
-}
+// A flow that records what the window hands it.
+class TestFlow : public WindowFlow {
+  public:
+    void DelayFirstTick(int ticks) override { g_seen.timerCount = -ticks; }
+    void Tick(HWND w) override {
+        ++g_seen.ticks;
+        (g_seen.ticks == 1 ? g_seen.firstTick : g_seen.secondTick) = GetTickCount();
+        if (g_seen.onTick) g_seen.onTick(w);
+    }
+    LRESULT ControlMessage(HWND, UINT m, WPARAM w, LPARAM l) override {
+        g_seen.controlMessage = m;
+        g_seen.controlW = w;
+        g_seen.controlL = l;
+        return 77;
+    }
+    void WindowDestroyed() override { ++g_seen.removeFolder; }
+    void LoopEnded() override { ++g_seen.releaseWinInet; }
+};
+TestFlow g_flow;
 
-bool g_abort = false;
-
-mainwin::Hooks TestHooks() {
-    mainwin::Hooks h;
-    h.onTimer = TickHook;
-    h.onControlMessage = ControlHook;
-    h.removeSetupFolder = RemoveFolderHook;
-    h.releaseWinInet = ReleaseHook;
-    h.setAgentTimerCount = TimerCountHook;
-    h.downloadAbort = &g_abort;
-    h.autoPlayCancelMsg = AutoPlayHook;
-    return h;
-}
+// The run's close request, read and set under the name the checks use.
+struct CloseRequest {
+    operator bool() const { return AbortRequested(); }
+    CloseRequest& operator=(bool requested) {
+        SetAbortRequested(requested);
+        return *this;
+    }
+} g_abort;
 
 void Reset() {
     g_seen = Seen();
     g_abort = false;
-    mainwin::SetHooks(TestHooks());
+    // The window answers the AutoPlay query while the disk prompt has it on.
+    SetAutoPlayCancel(true);
 }
 
 RECT ChildRect(HWND child) {
@@ -147,7 +141,7 @@ TEST(MainWindow, HiddenWindowOfItsClassWithLayoutTimerAndTwoCloses) {
         WaitPumping(1, 50);
     };
     const DWORD start = GetTickCount();
-    ASSERT_TRUE(mainwin::RunMainWindow(kClass, package::TGFileInfo()));
+    ASSERT_TRUE(mainwin::RunMainWindow(kClass, package::TGFileInfo(), g_flow));
     const DWORD took = GetTickCount() - start;
 
     EXPECT_EQ(g_seen.ticks, 2);
@@ -170,7 +164,7 @@ TEST(MainWindow, FlowThatPostsQuitEndsTheLoopAndLeavesNoQuitBehind) {
             mainwin::StopMainTimer();
             PostQuitMessage(0);
         };
-        ASSERT_TRUE(mainwin::RunMainWindow(kClass, package::TGFileInfo()));
+        ASSERT_TRUE(mainwin::RunMainWindow(kClass, package::TGFileInfo(), g_flow));
         EXPECT_EQ(g_seen.ticks, 1);
         EXPECT_EQ(g_seen.removeFolder, 1);
         EXPECT_TRUE(g_abort);
@@ -231,7 +225,7 @@ TEST(MainWindow, ControlMessagesAutoPlayAndStatusText) {
         EXPECT_TRUE(IsWindowVisible(w));
         PostQuitMessage(0);
     };
-    ASSERT_TRUE(mainwin::RunMainWindow(kClass, package::TGFileInfo()));
+    ASSERT_TRUE(mainwin::RunMainWindow(kClass, package::TGFileInfo(), g_flow));
     EXPECT_EQ(g_seen.ticks, 1);
 }
 
@@ -249,7 +243,7 @@ TEST(MainWindowChild, RightToLeftPackage) {
         PostQuitMessage(0);
     };
     const package::TGFileInfo pkg = langtest::ReadPackage(pkgPath);
-    ASSERT_TRUE(mainwin::RunMainWindow(kClass, pkg));
+    ASSERT_TRUE(mainwin::RunMainWindow(kClass, pkg, g_flow));
     EXPECT_EQ(g_seen.ticks, 1);
     EXPECT_EQ(g_seen.timerCount, -4);
     if (!::testing::Test::HasFailure())
