@@ -19,7 +19,7 @@ WIN32_TESTS := OFF
 endif
 FUZZ_SECONDS ?= 60
 
-.PHONY: all bootstrap configure build native win32 win64 screenshots test test-native test-win32 fuzz demo clean format
+.PHONY: all bootstrap configure build native win32 win64 screenshots test test-native test-win32 fuzz demo clean format format-check
 
 all: build
 
@@ -56,8 +56,14 @@ build: win64
 endif
 
 test: bootstrap
+	@$(MAKE) --no-print-directory format-check
 	@$(MAKE) --no-print-directory build
 	@$(MAKE) --no-print-directory test-native test-win32
+
+# Fails, naming the files, when clang-format would change any C++ file.
+format-check:
+	@files=$$(git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' | sort -u); \
+	if [ -n "$$files" ]; then echo "format-check: clang-format would change:"; echo "$$files"; echo "(make format fixes them)"; exit 1; fi
 
 test-native:
 	ctest --test-dir $(NATIVE) --output-on-failure -j $(NPROC)
