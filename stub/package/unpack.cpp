@@ -2,7 +2,6 @@
 
 #include "core/package/entry.h"
 #include "core/package/format.h"
-#include "core/package/trailer.h"
 #include "core/package/unpack_agent.h"
 #include "core/package/walk.h"
 #include "core/util/text.h"

@@ -6,6 +6,7 @@
 #include "core/util/ksub.h"
 #include "tools/stubpack/commands.h"
 #include "tools/stubpack/files.h"
+#include "tools/stubpack/part_files.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -38,8 +39,9 @@ const char kExtractHelp[] =
     "\n"
     "Writes every payload entry of FILE (following its part files) into DIR, as\n"
     "the stub does: same-name entries are appended in order, file times come from\n"
-    "the entries. Files already in DIR with a payload name are replaced.\n"
-    "Exit code 1 on a failed check value, damaged entry or missing part file.\n";
+    "the entries. Files already in DIR with a payload name are replaced. Entries\n"
+    "whose names would leave DIR or name a device are skipped and reported.\n"
+    "Exit code 1 on a failed check value, damaged or skipped entry or missing part file.\n";
 
 const char kTokenHelp[] =
     "usage: stubpack token [TEXT] [--random N] [--reveal SCRAMBLED]\n"
@@ -136,7 +138,29 @@ class InspectVisitor : public package::PackageVisitor {
                 : (std::string(ResultText(r)) + (error.empty() ? "" : ": " + error)).c_str());
         return true;
     }
+    bool BlockPastEnd(const package::PartInfo&, const package::StoredBlock& b) override {
+        damaged = true;
+        std::printf("  block at %llu: length %u runs past the end of the part (%u bytes there)\n",
+                    (unsigned long long)b.offset, b.length, b.available);
+        return true;
+    }
 };
+
+// The walk's verdict as stubpack reports it; 0 when every part was read.
+int WalkFailure(package::WalkResult r, const std::string& error) {
+    switch (r) {
+    case package::WalkResult::Missing:
+        return Fail("part file missing: " + error);
+    case package::WalkResult::CheckFailed:
+        return Fail("check value fails: " + error);
+    case package::WalkResult::TooManyParts:
+        return Fail(error);
+    case package::WalkResult::Done:
+    case package::WalkResult::Stopped:
+        break;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -222,21 +246,25 @@ int InspectCommand(Args& args) {
     }
     std::printf("entries:\n");
     InspectVisitor v;
+    StdPartFiles parts;
     std::string error;
-    package::WalkResult r = package::WalkPackage(walkFrom, v, error);
-    if (r == package::WalkResult::Missing) return Fail("part file missing: " + error);
-    if (r == package::WalkResult::CheckFailed) return Fail("check value fails: " + error);
+    if (int code = WalkFailure(package::WalkPackage(walkFrom, parts, v, error), error)) return code;
     return v.damaged ? 1 : 0;
 }
 
 namespace {
 
+// Writes the entries as the stub does: an entry whose name would leave the
+// folder is skipped and its run marker ignored, a block past its part's end
+// ends that part, and the other entries are written all the same. Each of
+// these is reported on standard error and counted.
 class ExtractVisitor : public package::PackageVisitor, public package::EntrySink {
   public:
     explicit ExtractVisitor(std::string dir) : dir_(std::move(dir)) {}
-    std::string error;
+    std::string error; // what ended the walk
     std::string runEntry;
     int written = 0;
+    int problems = 0;
 
     bool Part(const package::PartInfo& p, package::ByteSource&) override {
         if (!p.checkPassed) error = "check value fails in " + p.path;
@@ -246,25 +274,32 @@ class ExtractVisitor : public package::PackageVisitor, public package::EntrySink
                const package::BlockInfo& b) override {
         if (b.isHeader) return true;
         std::string err;
+        writeFailed_ = false;
         package::EntryResult r = package::DecodeEntry(src, b.block, *this, err);
         CloseOut();
-        if (r == package::EntryResult::Ok && pendingTime_) {
+        if (r == package::EntryResult::Ok && !writeFailed_ && pendingTime_)
             SetFileDosTime(outPath_, pendingTime_);
-        }
-        if (r == package::EntryResult::Ok || r == package::EntryResult::Skipped) return true;
-        if (error.empty())
-            error = p.path + " entry at " + std::to_string(b.block.offset) + ": " +
-                    (r == package::EntryResult::Truncated      ? "truncated"
-                     : r == package::EntryResult::InflateError ? "inflate error: " + err
-                                                               : err);
-        return false;
-    }
-    bool Begin(const package::EntryHeader& h) override {
-        if (!h.runEntry.empty()) runEntry = h.runEntry;
-        if (!package::IsSafeEntryName(h.name)) {
-            error = "entry name '" + package::Printable(h.name) + "' would leave the target folder";
+        const std::string where = p.path + " entry at " + std::to_string(b.block.offset);
+        // The stub ends the whole extraction at data zlib rejects.
+        if (r == package::EntryResult::InflateError) {
+            error = where + ": inflate error: " + err;
             return false;
         }
+        if (r == package::EntryResult::Truncated) Problem(where + ": truncated");
+        return true;
+    }
+    bool BlockPastEnd(const package::PartInfo& p, const package::StoredBlock& b) override {
+        Problem(p.path + " entry at " + std::to_string(b.offset) +
+                ": its length runs past the end of the part; the rest of the part is not read");
+        return true;
+    }
+    bool Begin(const package::EntryHeader& h) override {
+        if (!package::IsSafeEntryName(h.name)) {
+            Problem("skipped entry '" + package::Printable(h.name) +
+                    "': its name would leave the target folder or names a device");
+            return false;
+        }
+        if (!h.runEntry.empty()) runEntry = h.runEntry;
         std::string rel = h.name;
         for (char& c : rel)
             if (c == '\\') c = '/';
@@ -273,29 +308,34 @@ class ExtractVisitor : public package::PackageVisitor, public package::EntrySink
         fs::create_directories(fs::path(outPath_).parent_path(), ec);
         bool fresh = seen_.insert(rel).second;
         out_ = std::fopen(outPath_.c_str(), fresh ? "wb" : "ab");
-        if (!out_) {
-            error = "cannot write " + outPath_;
-            return false;
-        }
-        if (fresh) ++written;
         pendingTime_ = h.dosTime;
+        if (!out_) return WriteFailed();
+        if (fresh) ++written;
         return true;
     }
     bool Content(const char* p, size_t n) override {
-        if (std::fwrite(p, 1, n, out_) == n) return true;
-        error = "cannot write " + outPath_;
-        return false;
+        return std::fwrite(p, 1, n, out_) == n || WriteFailed();
     }
     ~ExtractVisitor() override { CloseOut(); }
 
   private:
+    void Problem(const std::string& message) {
+        Fail(message);
+        ++problems;
+    }
+    bool WriteFailed() {
+        if (!writeFailed_) Problem("cannot write " + outPath_);
+        writeFailed_ = true;
+        return false;
+    }
     void CloseOut() {
-        if (out_ && std::fclose(out_) != 0 && error.empty()) error = "cannot write " + outPath_;
+        if (out_ && std::fclose(out_) != 0) WriteFailed();
         out_ = nullptr;
     }
     std::string dir_, outPath_;
     std::FILE* out_ = nullptr;
     uint32_t pendingTime_ = 0;
+    bool writeFailed_ = false;
     std::set<std::string> seen_;
 };
 
@@ -322,12 +362,13 @@ int ExtractCommand(Args& args) {
     fs::create_directories(pos[1], ec);
     if (!fs::is_directory(pos[1], ec)) return Fail("cannot create the folder " + pos[1]);
     ExtractVisitor v(pos[1]);
+    StdPartFiles parts;
     std::string error;
-    package::WalkResult r = package::WalkPackage(path, v, error);
-    if (r == package::WalkResult::Missing) return Fail("part file missing: " + error);
+    if (int code = WalkFailure(package::WalkPackage(path, parts, v, error), error)) return code;
     if (!v.error.empty()) return Fail(v.error);
     std::printf("extracted %d files to %s%s\n", v.written, pos[1].c_str(),
                 v.runEntry.empty() ? "" : ("; run entry: " + v.runEntry).c_str());
+    if (v.problems) return Fail(std::to_string(v.problems) + " entries skipped or damaged");
     return 0;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // Small hand-made package files for the format tests.
 #include "core/package/format.h"
+#include "core/package/walk.h"
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace fixtures {
 
@@ -48,5 +52,52 @@ inline std::string Package(const std::string& blocks, const std::string& payload
     f += t.ToString();
     return f;
 }
+
+// A stored entry: negative length, header, 0x00, content.
+inline std::string StoredEntry(const std::string& name, const std::string& content) {
+    std::string text = package::MakeEntryHeader(name, 0) + std::string(1, '\0') + content;
+    std::string out;
+    package::AppendLE32(out, uint32_t(0) - uint32_t(text.size()));
+    return out + text;
+}
+
+// A file of a set as the writer lays it out: image (none after part 1),
+// header blocks and entries, then a trailer that is not checked and says
+// whether more parts follow.
+inline std::string PartFile(const std::string& image, const std::string& blocksAndEntries,
+                            bool more, uint32_t fileCount = 0) {
+    package::PackageTrailer t = Trailer(2, uint32_t(image.size()));
+    t.SetU32(package::field::kCheckValue, package::kUncheckedValue);
+    t.SetU32(package::field::kFileCount, fileCount);
+    t.SetFlag(package::flag::kMorePartsFollow, more);
+    return image + blocksAndEntries + t.ToString();
+}
+
+// Part files read from disk, as the tool reads them.
+struct FileParts : package::PartFiles {
+    std::unique_ptr<package::ByteSource> Open(const std::string& path) override {
+        auto src = std::make_unique<package::StdFileSource>(path);
+        if (!src->IsOpen()) return nullptr;
+        return src;
+    }
+    bool NextPart(int, const std::string&) override { return true; }
+};
+
+// Part files held in memory by name; NextPart answers from `refuse` and
+// records what was asked for.
+struct MemoryParts : package::PartFiles {
+    std::map<std::string, std::string> files;
+    std::vector<int> asked;
+    int refuse = 0; // NextPart(refuse) answers false
+    std::unique_ptr<package::ByteSource> Open(const std::string& path) override {
+        auto it = files.find(path);
+        if (it == files.end()) return nullptr;
+        return std::make_unique<package::MemorySource>(it->second);
+    }
+    bool NextPart(int number, const std::string&) override {
+        asked.push_back(number);
+        return number != refuse;
+    }
+};
 
 } // namespace fixtures

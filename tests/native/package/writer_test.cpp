@@ -70,6 +70,10 @@ class WriterTest : public ::testing::Test {
                 EXPECT_EQ(DecodeEntry(src, b.block, *this, err), EntryResult::Ok) << err;
                 return true;
             }
+            bool BlockPastEnd(const PartInfo& p, const StoredBlock& b) override {
+                ADD_FAILURE() << p.path << ": block at " << b.offset << " runs past the end";
+                return false;
+            }
             bool Begin(const EntryHeader& h) override {
                 cur = h.name;
                 if (!h.runEntry.empty()) run = h.runEntry;
@@ -81,8 +85,9 @@ class WriterTest : public ::testing::Test {
                 return true;
             }
         } v;
+        fixtures::FileParts parts;
         std::string error;
-        EXPECT_EQ(WalkPackage(path, v, error), WalkResult::Done) << error;
+        EXPECT_EQ(WalkPackage(path, parts, v, error), WalkResult::Done) << error;
         if (run) *run = v.run;
         return v.files;
     }

@@ -1,42 +1,19 @@
 #include "core/package/tgfileinfo.h"
 #include "core/package/trailer.h"
+#include "tests/native/stubpack/cli_runner.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
+using stubpacktest::CliResult;
+using stubpacktest::Exec;
+using stubpacktest::Stubpack;
 
 namespace {
-
-// The tool as built beside this test program.
-std::string Stubpack() {
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools" / "stubpack" /
-            "stubpack")
-        .string();
-}
-
-struct CliResult {
-    int code;
-    std::string out;
-};
-
-CliResult Exec(const std::string& args) {
-    std::string cmd = Stubpack() + " " + args + " 2>&1";
-    CliResult r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.out.append(buf, n);
-    int st = pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
 
 void Write(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
