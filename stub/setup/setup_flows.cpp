@@ -33,6 +33,8 @@ void SetupFlow::RunSetup(const std::string& agentCopyName) {
     SetupRequest request;
     request.targetFolder = SetupFolder();
     request.packageFile = named.empty() ? own : named;
+    // The running file's package was read at the start.
+    if (request.packageFile == ExePath(false)) request.packageInfo = &self;
     request.agentCopyName = agentCopyName;
     request.foreground = !(HasCmdWord("/hide") || self.RunHidden());
     request.arguments = CommandTail();

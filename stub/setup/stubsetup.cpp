@@ -195,7 +195,9 @@ bool SetupRun(const SetupRequest& request, ShortcutStep& shortcuts, DWORD& exitC
     const std::string& targetFolder = request.targetFolder;
     const std::string& packageFile = request.packageFile;
     const bool foreground = request.foreground;
-    const package::TGFileInfo pkg = package::ReadPackageInfo(packageFile);
+    package::TGFileInfo readInfo;
+    if (!request.packageInfo) readInfo = package::ReadPackageInfo(packageFile);
+    const package::TGFileInfo& pkg = request.packageInfo ? *request.packageInfo : readInfo;
     bool carryOn = true;
     bool result = false;
     if (pkg.ShowActivityBar()) mainwin::ShowActivityBar(true);

@@ -45,6 +45,9 @@ ShortcutStep& NoShortcutStep();
 struct SetupRequest {
     std::string targetFolder;
     std::string packageFile;
+    // The package file's info when the caller has read it already (the
+    // running file's own); null: SetupRun reads it.
+    const package::TGFileInfo* packageInfo = nullptr;
     // File name of the agent copy to write beside the payload; empty: none.
     std::string agentCopyName;
     // Hidden operation (false) asks nothing and shows nothing.
