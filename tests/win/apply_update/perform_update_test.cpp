@@ -10,7 +10,7 @@
 #include "stub/agent/stubau.h"
 #include "stub/util/paths.h"
 #include "tests/support/wine_test_support.h"
-#include "tests/win/agent/agent_files.h"
+#include "tests/win/agent_check_cycle/agent_files.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -4,7 +4,7 @@
 // installs through the setup run, records the new version, asks to restart
 // the product and hands over to a fresh copy, which "/STOP=0" then ends.
 // The boxes are answered through their windows.
-#include "tests/win/agent3/agent_folder.h"
+#include "tests/win/agent_processes/agent_folder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace agent3;
+using namespace agentfolder;
 using testsupport::ReadWholeFile;
 
 TEST(UpdateStory, AgentInstallsTheUpdateAndRestartsTheProduct) {

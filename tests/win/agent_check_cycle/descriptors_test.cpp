@@ -1,4 +1,4 @@
-#include "tests/win/agent/agent_files.h"
+#include "tests/win/agent_check_cycle/agent_files.h"
 
 #include "core/util/dates.h"
 

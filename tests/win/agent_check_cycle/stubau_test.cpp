@@ -1,5 +1,5 @@
-#include "tests/win/agent/agent_files.h"
-#include "tests/win/agent/recorded_seams.h"
+#include "tests/win/agent_check_cycle/agent_files.h"
+#include "tests/win/agent_check_cycle/recorded_seams.h"
 
 #include "core/agent/check_rules.h"
 #include "core/package/token.h"

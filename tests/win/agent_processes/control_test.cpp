@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace agent3;
+using namespace agentfolder;
 
 TEST(AgentControl, CodesReadAndWriteTheDescriptorsFromAnotherProcess) {
     AgentFolder f;

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace agent3;
+using namespace agentfolder;
 
 struct Note {
     unsigned long long code;

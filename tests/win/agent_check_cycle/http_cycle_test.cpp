@@ -1,8 +1,8 @@
 // The check cycle with its update source on the HTTP test servers of
 // testing/servers/start-all: nginx serves the descriptor and the update file
 // from STUB_HTTP_ROOT, the scripted server answers an HTML page instead.
-#include "tests/win/agent/agent_files.h"
-#include "tests/win/agent/recorded_seams.h"
+#include "tests/win/agent_check_cycle/agent_files.h"
+#include "tests/win/agent_check_cycle/recorded_seams.h"
 
 #include "core/agent/check_rules.h"
 #include "stub/agent/stubau.h"

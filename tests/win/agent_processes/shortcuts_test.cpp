@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace agent3;
+using namespace agentfolder;
 
 TEST(AgentShortcuts, AnInstalledUpdateRemovesTheShortcutsOnlyWhenItsDescriptorAsks) {
     const struct {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace agent3 {
+namespace agentfolder {
 
 constexpr char kToken[] = "Peer-Token-3";
 constexpr char kCopyClass[] = ".AutoUpdate.X_Agent";
@@ -212,4 +212,4 @@ struct AgentFolder {
     std::string Trace() const { return testsupport::ReadWholeFile(trace); }
 };
 
-} // namespace agent3
+} // namespace agentfolder
