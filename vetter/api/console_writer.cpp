@@ -1,6 +1,6 @@
 #include "vetter/api/console_writer.h"
 
-#include "vetter/api/proc.h"
+#include "win/loader.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -14,7 +14,7 @@ using AttachConsoleFn = BOOL(WINAPI*)(DWORD);
 ConsoleWriter::ConsoleWriter(bool mayAllocate, const char* title) {
     HMODULE kernel = GetModuleHandleA("kernel32");
     if (kernel) {
-        auto attach = ProcAddress<AttachConsoleFn>(kernel, "AttachConsole");
+        auto attach = win::ProcAddress<AttachConsoleFn>(kernel, "AttachConsole");
         if (attach && !attach(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) {
             if (!attach(GetCurrentProcessId()) && GetLastError() != ERROR_ACCESS_DENIED &&
                 mayAllocate)

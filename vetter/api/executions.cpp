@@ -3,11 +3,12 @@
 #include "vetter/api/console_writer.h"
 #include "vetter/api/exports.h"
 #include "vetter/api/guard.h"
+#include "vetter/environment/os_kind.h"
 
 #include "core/vetter/condition_data.h"
 #include "core/vetter/executions.h"
 
-#include "stub/util/handles.h"
+#include "win/handles.h"
 
 #include <cstdio>
 #include <memory>
@@ -48,13 +49,21 @@ int ExtractFound(const char* sourceFolder, const char* target, const char* place
         ExtractTarget(target ? target : "", placeholder, CurrentDirectory(), defaultName);
     std::string search = source + "\\" + pattern;
     char found[MAX_PATH + 1] = {};
-    if (!DLL_FindFirstFile(&search[0], found)) return 0;
+    if (!FindFirstName(search.c_str(), found)) return 0;
     std::string from = source + "\\" + found;
     CopyFileA(from.c_str(), to.c_str(), FALSE); // the copy's success is not reported
     return 1;
 }
 
 } // namespace
+
+bool FindFirstName(const char* pattern, char* name) {
+    WIN32_FIND_DATAA data;
+    win::FindHandle find(FindFirstFileA(pattern, &data));
+    if (!find) return false;
+    CopyCut(name, kOutSize, data.cFileName);
+    return true;
+}
 
 int ExtractFile(const char* source, const char* target) {
     if (Empty(source) || Empty(target)) return 0;
@@ -71,7 +80,7 @@ int ExtractFile(const char* source, const char* target) {
 int CreateBxArgFile(const char* targetFolder, const char* baseFolder) {
     if (Empty(targetFolder) || Empty(baseFolder)) return 0;
     std::string folder = BxArgFolder(targetFolder, baseFolder);
-    std::string from = folder + (isOSTypeX64() ? "X64_bx.arg" : "X86_bx.arg");
+    std::string from = folder + (IsOsTypeX64() ? "X64_bx.arg" : "X86_bx.arg");
     std::string to = folder + "bx.arg";
     CopyFileA(from.c_str(), to.c_str(), FALSE); // the copy's success is not reported
     return 1;
@@ -104,12 +113,6 @@ int ShowHelp(const char* program, const char* version) {
 } // namespace vetter
 
 bool DLL_FindFirstFile(char* pattern, char* name) {
-    return vetter::Guarded(false, [&] {
-        if (!pattern || !name) return false;
-        WIN32_FIND_DATAA data;
-        win::FindHandle find(FindFirstFileA(pattern, &data));
-        if (!find) return false;
-        vetter::CopyCut(name, vetter::kOutSize, data.cFileName);
-        return true;
-    });
+    return vetter::Guarded(false,
+                           [&] { return pattern && name && vetter::FindFirstName(pattern, name); });
 }

@@ -9,4 +9,8 @@ int ExtractReleaseNotes(const char* sourceFolder, const char* target);
 int DisplayString(const char* text);
 int ShowHelp(const char* program, const char* version);
 
+// DLL_FindFirstFile: the name of the first file matching pattern, cut to 512
+// bytes; false when none matches.
+bool FindFirstName(const char* pattern, char* name);
+
 } // namespace vetter

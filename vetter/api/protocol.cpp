@@ -2,6 +2,9 @@
 #include "vetter/api/exports.h"
 #include "vetter/api/executions.h"
 #include "vetter/api/guard.h"
+#include "vetter/environment/products.h"
+#include "vetter/environment/windows_version.h"
+#include "vetter/identity/rules.h"
 
 #include "core/vetter/condition_data.h"
 #include "core/vetter/tables.h"
@@ -39,31 +42,31 @@ char* GetExecutionAlias(unsigned index, char* buffer) {
 }
 
 int GetCondition_0(void*, void*, char* data) {
-    return Condition([&] { return Is_Valid_System(data, true); });
+    return Condition([&] { return vetter::IsValidSystem(data, true); });
 }
 int GetCondition_1(void*, void*, char*) {
-    return Condition([] { return Is_BoardID_Available(true); });
+    return Condition([] { return vetter::IsBoardIdAvailable(true); });
 }
 int GetCondition_2(void*, void*, char*) {
-    return Condition([] { return Is_VTRX_available(false) != 0; });
+    return Condition([] { return vetter::VtrxAvailable(false); });
 }
 int GetCondition_3(void*, void*, char*) {
-    return Condition([] { return Is_WinPE_OS(); });
+    return Condition([] { return vetter::IsWinPE(); });
 }
 int GetCondition_4(void*, void*, char* data) {
-    return Condition([&] { return Is_Valid_Windows(data); });
+    return Condition([&] { return vetter::IsValidWindows(data); });
 }
 int GetCondition_5(void*, void*, char*) {
-    return Condition([] { return Is_Win2008R2_OS(); });
+    return Condition([] { return vetter::IsWindows2008R2(); });
 }
 int GetCondition_6(void*, void*, char*) {
-    return Condition([] { return Is_Blade_System(); });
+    return Condition([] { return vetter::IsBladeSystem(); });
 }
 int GetCondition_7(void*, void*, char*) {
-    return Condition([] { return Is_Virtual_Machine(false); });
+    return Condition([] { return vetter::IsVirtualMachine(false); });
 }
 int GetCondition_8(void*, void*, char* data) {
-    return Condition([&] { return CheckForRivalApplication(data) != 0; });
+    return Condition([&] { return vetter::RivalApplicationInstalled(data); });
 }
 
 int SetExecution_0(void*, void*, char* a, char* b) {

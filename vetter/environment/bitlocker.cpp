@@ -1,10 +1,10 @@
 // CheckBitLocker: the encryptable volumes of the BitLocker WMI provider with
 // their conversion status and encryption method, on standard output.
-#include "vetter/api/com_ptr.h"
 #include "vetter/api/exports.h"
 #include "vetter/api/guard.h"
 #include "vetter/environment/bitlocker_listing.h"
 #include "vetter/environment/wmi_session.h"
+#include "win/com_ptr.h"
 
 #include <cstdio>
 
@@ -46,7 +46,7 @@ class WmiEncryptableVolumes : public EncryptableVolumes {
 
     bool Next(std::wstring* deviceId) override {
         if (!volumes_) return false;
-        ComPtr<IWbemClassObject> volume;
+        win::ComPtr<IWbemClassObject> volume;
         ULONG got = 0;
         if (volumes_->Next(WBEM_INFINITE, 1, volume.receive(), &got) != S_OK || !got) return false;
         VARIANT value;
@@ -82,8 +82,8 @@ class WmiEncryptableVolumes : public EncryptableVolumes {
 
   private:
     IWbemServices* services_;
-    ComPtr<IEnumWbemClassObject> volumes_;
-    ComPtr<IWbemClassObject> output_;
+    win::ComPtr<IEnumWbemClassObject> volumes_;
+    win::ComPtr<IWbemClassObject> output_;
 };
 
 int CheckBitLockerVolumes() {

@@ -1,4 +1,6 @@
 // Installed products through Windows Installer, imported by ordinal.
+#include "vetter/environment/products.h"
+
 #include "vetter/api/exports.h"
 #include "vetter/api/guard.h"
 #include "vetter/api/set_env_value.h"
@@ -44,78 +46,88 @@ int LookupAndPublish(const char* code, char* version, bool publish, char* produc
     return SetEnvValue(variable, version);
 }
 
-} // namespace
-
-} // namespace vetter
-
-int GetAppVersion(char* code, char* version) {
-    return Guarded(int(vetter::RET_BADCALL),
-                   [&] { return vetter::LookupVersion(code, version, nullptr); });
-}
-
-int GetNTAgentsVersion(char* code, char* version, bool publish, char* product) {
-    return Guarded(int(vetter::RET_BADCALL), [&] {
-        return vetter::LookupAndPublish(code, version, publish, product, "VTRX_VERSION");
-    });
-}
-
-int GetMOBAVersion(char* code, char* version, bool publish) {
-    return Guarded(int(vetter::RET_BADCALL), [&] {
-        return vetter::LookupAndPublish(code, version, publish, nullptr, "MOBA_VERSION");
-    });
-}
-
-namespace vetter {
-namespace {
-
 Walk HostmonWalk(bool publish, char* found) {
     return WalkProducts("HOSTMON", [&](const char* code) {
         char version[kOutSize] = {};
         found[0] = '\0';
-        return GetNTAgentsVersion(const_cast<char*>(code), version, publish, found);
+        return NtAgentsVersion(code, version, publish, found);
     });
 }
 
 Walk MobaWalk(bool publish) {
     return WalkProducts("MOBA", [&](const char* code) {
         char version[kOutSize] = {};
-        return GetMOBAVersion(const_cast<char*>(code), version, publish);
+        return MobaVersion(code, version, publish);
     });
 }
 
 } // namespace
+
+int AppVersion(const char* code, char* version) {
+    return LookupVersion(code, version, nullptr);
+}
+
+int NtAgentsVersion(const char* code, char* version, bool publish, char* product) {
+    return LookupAndPublish(code, version, publish, product, "VTRX_VERSION");
+}
+
+int MobaVersion(const char* code, char* version, bool publish) {
+    return LookupAndPublish(code, version, publish, nullptr, "MOBA_VERSION");
+}
+
+bool HostmonAvailable(bool publish, char* product) {
+    char found[kOutSize] = {};
+    bool installed = HostmonWalk(publish, found) == Walk::Installed;
+    if (installed && product) CopyCut(product, kOutSize, found);
+    return installed;
+}
+
+bool MobaAvailable(bool publish) {
+    return MobaWalk(publish) == Walk::Installed;
+}
+
+bool VtrxAvailable(bool publish) {
+    char found[kOutSize] = {};
+    Walk hostmon = HostmonWalk(publish, found);
+    if (hostmon != Walk::None) return hostmon == Walk::Installed;
+    return MobaWalk(publish) == Walk::Installed;
+}
+
+bool RivalApplicationInstalled(const char* data) {
+    return RivalInstalled(data, [](const char* code) {
+        char version[kOutSize] = {};
+        return AppVersion(code, version);
+    });
+}
+
 } // namespace vetter
 
+int GetAppVersion(char* code, char* version) {
+    return Guarded(int(vetter::RET_BADCALL), [&] { return vetter::AppVersion(code, version); });
+}
+
+int GetNTAgentsVersion(char* code, char* version, bool publish, char* product) {
+    return Guarded(int(vetter::RET_BADCALL),
+                   [&] { return vetter::NtAgentsVersion(code, version, publish, product); });
+}
+
+int GetMOBAVersion(char* code, char* version, bool publish) {
+    return Guarded(int(vetter::RET_BADCALL),
+                   [&] { return vetter::MobaVersion(code, version, publish); });
+}
+
 int Is_HOSTMON_available(bool publish, char* product) {
-    return Guarded(0, [&] {
-        char found[vetter::kOutSize] = {};
-        bool installed = vetter::HostmonWalk(publish, found) == vetter::Walk::Installed;
-        if (installed && product) vetter::CopyCut(product, vetter::kOutSize, found);
-        return installed ? 1 : 0;
-    });
+    return Guarded(0, [&] { return vetter::HostmonAvailable(publish, product) ? 1 : 0; });
 }
 
 int Is_MOBA_available(bool publish) {
-    return Guarded(0, [&] { return vetter::MobaWalk(publish) == vetter::Walk::Installed ? 1 : 0; });
+    return Guarded(0, [&] { return vetter::MobaAvailable(publish) ? 1 : 0; });
 }
 
 int Is_VTRX_available(bool publish) {
-    return Guarded(0, [&] {
-        char found[vetter::kOutSize] = {};
-        vetter::Walk hostmon = vetter::HostmonWalk(publish, found);
-        if (hostmon != vetter::Walk::None) return hostmon == vetter::Walk::Installed ? 1 : 0;
-        return vetter::MobaWalk(publish) == vetter::Walk::Installed ? 1 : 0;
-    });
+    return Guarded(0, [&] { return vetter::VtrxAvailable(publish) ? 1 : 0; });
 }
 
 int CheckForRivalApplication(char* data) {
-    return Guarded(0, [&] {
-        return vetter::RivalInstalled(data,
-                                      [](const char* code) {
-                                          char version[vetter::kOutSize] = {};
-                                          return GetAppVersion(const_cast<char*>(code), version);
-                                      })
-                   ? 1
-                   : 0;
-    });
+    return Guarded(0, [&] { return vetter::RivalApplicationInstalled(data) ? 1 : 0; });
 }

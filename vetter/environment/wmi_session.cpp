@@ -22,10 +22,8 @@ WmiSession::~WmiSession() {
 }
 
 void WmiSession::Close() {
-    if (services_) services_->Release();
-    services_ = nullptr;
-    if (locator_) locator_->Release();
-    locator_ = nullptr;
+    services_.reset();
+    locator_.reset();
     if (comInitialised_) CoUninitialize();
     comInitialised_ = false;
 }
@@ -46,25 +44,27 @@ bool WmiSession::Open(const wchar_t* ns, const WmiMessages& m) {
         Close();
         return false;
     }
+    // What a failed call hands back is never owned: only a success's interface is kept.
+    IWbemLocator* locator = nullptr;
     hr = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
-                          reinterpret_cast<void**>(&locator_));
+                          reinterpret_cast<void**>(&locator));
     if (FAILED(hr)) {
-        locator_ = nullptr;
         PrintHresult(m.locator, hr);
         Close();
         return false;
     }
+    locator_ = win::ComPtr<IWbemLocator>(locator);
     BSTR nsName = SysAllocString(ns);
-    hr =
-        locator_->ConnectServer(nsName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &services_);
+    IWbemServices* services = nullptr;
+    hr = locator_->ConnectServer(nsName, nullptr, nullptr, nullptr, 0, nullptr, nullptr, &services);
     SysFreeString(nsName);
     if (FAILED(hr)) {
-        services_ = nullptr;
         PrintHresult(m.connect, hr);
         Close();
         return false;
     }
-    hr = CoSetProxyBlanket(services_, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
+    services_ = win::ComPtr<IWbemServices>(services);
+    hr = CoSetProxyBlanket(services_.get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
                            RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE);
     if (FAILED(hr)) {
         PrintHresult(m.blanket, hr);
@@ -74,8 +74,8 @@ bool WmiSession::Open(const wchar_t* ns, const WmiMessages& m) {
     return true;
 }
 
-IEnumWbemClassObject* WmiSession::Query(const wchar_t* wql, const char* failText) {
-    if (!services_) return nullptr;
+win::ComPtr<IEnumWbemClassObject> WmiSession::Query(const wchar_t* wql, const char* failText) {
+    if (!services_) return {};
     BSTR language = SysAllocString(L"WQL");
     BSTR query = SysAllocString(wql);
     IEnumWbemClassObject* result = nullptr;
@@ -85,9 +85,9 @@ IEnumWbemClassObject* WmiSession::Query(const wchar_t* wql, const char* failText
     SysFreeString(language);
     if (FAILED(hr)) {
         PrintHresult(failText, hr);
-        return nullptr;
+        return {};
     }
-    return result;
+    return win::ComPtr<IEnumWbemClassObject>(result);
 }
 
 std::string WmiText(IWbemClassObject* object, const wchar_t* property) {

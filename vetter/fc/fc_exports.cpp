@@ -37,42 +37,51 @@ void Resync(void* list, size_t* count) {
     std::exit(fc::kExitOutOfRange);
 }
 
+// Get_FC_Ctrl_Peripherals: the HBA library's adapters, ports and SCSI
+// inquiries appended to the exported lists.
+int TakeHbaInventory() {
+    Resync(fc_ctrl_info_list, &controllerCount);
+    vetter::CHbaApi library;
+    fc::InventoryLists lists = {&fc_ctrl_info_list, &controllerCount, &inquiryList, &inquiryCount};
+    return fc::TakeInventory(library, lists);
+}
+
+// Read_FC_Config_File: the file's entries appended to fc_config_entry_list.
+// A file the parser rejects ends the process with its exit code.
+int ReadFcConfigFile(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return fc::kFcConfigNoFile;
+    std::string bytes;
+    char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.append(chunk, n);
+    Resync(fc_config_entry_list, &configCount);
+    fc::FcConfigOutcome o = fc::ParseFcConfig(bytes, &fc_config_entry_list, &configCount);
+    if (o.endProcess) {
+        std::fclose(f);
+        if (o.rangeError) EndForRange();
+        if (vetter::kDebugLevel > 0 && PrintDebugOnScreen) {
+            std::fputs(o.message.c_str(), stderr);
+            std::fflush(stderr);
+        }
+        std::exit(o.exitCode);
+    }
+    int closed = std::fclose(f);
+    if (o.result != fc::kFcConfigOk) return o.result;
+    return ExternalDebugControl ? 0 : closed;
+}
+
 } // namespace
 
 int Get_FC_Ctrl_Peripherals() {
-    return Guarded(0, [] {
-        Resync(fc_ctrl_info_list, &controllerCount);
-        vetter::CHbaApi library;
-        fc::InventoryLists lists = {&fc_ctrl_info_list, &controllerCount, &inquiryList,
-                                    &inquiryCount};
-        return fc::TakeInventory(library, lists);
-    });
+    return Guarded(0, [] { return TakeHbaInventory(); });
 }
 
 int Read_FC_Config_File(char* path) {
     return Guarded(int(fc::kFcConfigNoMemory), [&] {
         if (!path) return fc::kFcConfigNoFile;
-        std::FILE* f = std::fopen(path, "rb");
-        if (!f) return fc::kFcConfigNoFile;
-        std::string bytes;
-        char chunk[4096];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-            bytes.append(chunk, n);
-        Resync(fc_config_entry_list, &configCount);
-        fc::FcConfigOutcome o = fc::ParseFcConfig(bytes, &fc_config_entry_list, &configCount);
-        if (o.endProcess) {
-            std::fclose(f);
-            if (o.rangeError) EndForRange();
-            if (vetter::kDebugLevel > 0 && PrintDebugOnScreen) {
-                std::fputs(o.message.c_str(), stderr);
-                std::fflush(stderr);
-            }
-            std::exit(o.exitCode);
-        }
-        int closed = std::fclose(f);
-        if (o.result != fc::kFcConfigOk) return o.result;
-        return ExternalDebugControl ? 0 : closed;
+        return ReadFcConfigFile(path);
     });
 }
 

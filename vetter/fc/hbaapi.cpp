@@ -2,6 +2,8 @@
 
 #include "vetter/api/debug_level.h"
 
+#include "win/loader.h"
+
 #include <cstdio>
 #include <string>
 
@@ -47,23 +49,23 @@ bool CHbaApi::Open(const char* folder) {
 }
 
 void CHbaApi::LookUp() {
+    // Every name is looked up, in the table's order; the ones used get their types.
     FARPROC found[kHbaFunctionCount];
     for (int i = 0; i < kHbaFunctionCount; ++i)
-        found[i] = GetProcAddress(library_.get(), kHbaFunctionNames[i]);
-    auto at = [&](int i) { return reinterpret_cast<void*>(found[i]); };
+        found[i] = win::ProcAddress<FARPROC>(library_.get(), kHbaFunctionNames[i]);
     fc::HbaFunctions f;
-    f.getVersion = reinterpret_cast<HBA_GetVersionFunc>(at(0));
-    f.getNumberOfAdapters = reinterpret_cast<HBA_GetNumberOfAdaptersFunc>(at(1));
-    f.getAdapterName = reinterpret_cast<HBA_GetAdapterNameFunc>(at(2));
-    f.openAdapter = reinterpret_cast<HBA_OpenAdapterFunc>(at(3));
-    f.closeAdapter = reinterpret_cast<HBA_CloseAdapterFunc>(at(5));
-    f.getAdapterAttributes = reinterpret_cast<HBA_GetAdapterAttributesFunc>(at(6));
-    f.getAdapterPortAttributes = reinterpret_cast<HBA_GetAdapterPortAttributesFunc>(at(7));
-    f.getDiscoveredPortAttributes = reinterpret_cast<HBA_GetDiscoveredPortAttributesFunc>(at(8));
-    f.getRNIDMgmtInfo = reinterpret_cast<HBA_GetRNIDMgmtInfoFunc>(at(12));
-    f.refreshAdapterConfiguration = reinterpret_cast<HBA_RefreshAdapterConfigurationFunc>(at(15));
-    f.refreshInformation = reinterpret_cast<HBA_RefreshInformationFunc>(at(16));
-    f.sendScsiInquiry = reinterpret_cast<HBA_SendScsiInquiryFunc>(at(18));
+    f.getVersion = win::AsFunction<HBA_GetVersionFunc>(found[0]);
+    f.getNumberOfAdapters = win::AsFunction<HBA_GetNumberOfAdaptersFunc>(found[1]);
+    f.getAdapterName = win::AsFunction<HBA_GetAdapterNameFunc>(found[2]);
+    f.openAdapter = win::AsFunction<HBA_OpenAdapterFunc>(found[3]);
+    f.closeAdapter = win::AsFunction<HBA_CloseAdapterFunc>(found[5]);
+    f.getAdapterAttributes = win::AsFunction<HBA_GetAdapterAttributesFunc>(found[6]);
+    f.getAdapterPortAttributes = win::AsFunction<HBA_GetAdapterPortAttributesFunc>(found[7]);
+    f.getDiscoveredPortAttributes = win::AsFunction<HBA_GetDiscoveredPortAttributesFunc>(found[8]);
+    f.getRNIDMgmtInfo = win::AsFunction<HBA_GetRNIDMgmtInfoFunc>(found[12]);
+    f.refreshAdapterConfiguration = win::AsFunction<HBA_RefreshAdapterConfigurationFunc>(found[15]);
+    f.refreshInformation = win::AsFunction<HBA_RefreshInformationFunc>(found[16]);
+    f.sendScsiInquiry = win::AsFunction<HBA_SendScsiInquiryFunc>(found[18]);
     SetFunctions(f);
     if (f.getVersion) {
         version_ = f.getVersion();

@@ -3,7 +3,7 @@
 // forwarded, with the levelled diagnostic messages on standard error.
 #include "core/vetter/fc/hba_inventory.h"
 
-#include "stub/util/handles.h"
+#include "win/handles.h"
 
 #include <windows.h>
 

@@ -1,31 +1,33 @@
 // Chassis and board identity: the sources in their order (HwProbe's WMI and
 // SMBIOS answers, the management service, the registry), the system-ID
 // mapping and what is published for the engine.
+#include "vetter/identity/chassis.h"
+
 #include "vetter/api/exports.h"
 #include "vetter/api/guard.h"
 #include "vetter/api/set_env_value.h"
+#include "vetter/environment/os_kind.h"
+#include "vetter/environment/products.h"
+#include "vetter/environment/registry_view.h"
+#include "vetter/environment/windows_version.h"
 #include "vetter/identity/ascendo.h"
 #include "vetter/identity/hwprobe.h"
 #include "vetter/identity/system_id_list.h"
+#include "vetter/identity/vtrx_answers.h"
 
 #include "core/vetter/condition_data.h"
 #include "core/vetter/identity/board_id.h"
 #include "core/vetter/identity/id_text.h"
 #include "core/vetter/identity/system_id_file.h"
+#include "core/vetter/identity/vtrx_record.h"
 #include "core/vetter/products.h"
 #include "core/vetter/tables.h"
-#include "vetter/environment/os_type.h"
 
 #include <string>
-
-using vetter::Guarded;
 
 namespace vetter {
 
 namespace {
-
-constexpr int kNotDetermined = 4;
-constexpr int kRegSz = 1; // the reader ignores the type
 
 // A source value that is present and not blank.
 bool HwValue(HwSource source, int selector, std::string* value) {
@@ -46,13 +48,24 @@ std::string CleanModelName(std::string text) {
 }
 
 bool ServiceMayAnswer(bool publish) {
-    return Is_VTRX_available(publish) != 0 || Is_WinPE_OS();
+    return VtrxAvailable(publish) || IsWinPE();
 }
 
-// Get_Model_Name into a string: 0 or 4.
+// Get_Model_Name: RET_OK or 4.
+int ModelNameInto(char* out, bool publish) {
+    std::string model;
+    if (!HwValue(HwSource::Wmi, 0, &model)) return kNotDetermined;
+    if (publish && SetEnvValue("CHASSISMODEL", model.c_str()) != RET_OK) return kNotDetermined;
+    identity::CopyToOutput(out, CleanModelName(model));
+    return RET_OK;
+}
+
+// The model name into a string: 0 or 4. Its callers go on to other sources
+// when it fails, so a failure by exception is a 4 here, as it was when this
+// went through the export.
 int ModelName(bool publish, std::string* model) {
     char out[kOutSize] = {};
-    int r = Get_Model_Name(out, publish);
+    int r = Guarded(kNotDetermined, [&] { return ModelNameInto(out, publish); });
     if (r == RET_OK) *model = out;
     return r;
 }
@@ -84,174 +97,194 @@ int ChassisFrom(HwSource source, char* out) {
     return RET_OK;
 }
 
-// The registry's "Chassis" when IDsFromRegistry asks for it, else the native sources.
+// The management service's answer for object when the service may answer.
+bool ServiceValue(uint32_t object, bool publish, const char* envName, char* value) {
+    return ServiceMayAnswer(publish) && ServiceText(object, value, publish, envName) == RET_OK &&
+           identity::IsUsableValue(value);
+}
+
+// Get_System_Info_REGISTRY: the Ascendo key's value `name` while
+// IDsFromRegistry is set; "systemBoard" holds the board and its Sachnummer.
+bool SystemInfoFromRegistry(const char* name, char* out, bool publish, bool* found) {
+    if (!IDsFromRegistry) return false;
+    SystemKind s = CurrentSystemKind();
+    if (!s.known) return false;
+    char text[kOutSize] = {};
+    if (ReadAscendoViewValue(AscendoKeyPath(s), name, text, sizeof text - 1) != 0) return false;
+    if (found) *found = true;
+    std::string value = text;
+    if (std::string(name) == identity::kSystemBoardValueName) {
+        identity::SystemBoardValue board = identity::ParseSystemBoardRegistryText(value);
+        identity::CopyToOutput(out, board.out);
+        return !publish || SetEnvValue("SACHNUMMER", board.sachnummer.c_str()) == RET_OK;
+    }
+    identity::CopyToOutput(out, value);
+    return !publish || SetEnvValue("CHASSISID", value.c_str()) == RET_OK;
+}
+
+// The registry's "Chassis" when IDsFromRegistry asks for it, else the native
+// sources. A registry read that fails by exception falls back to them too.
 int RawChassisId(char* out, bool publish) {
     if (IDsFromRegistry) {
         char stored[kOutSize] = {};
-        char name[] = "Chassis";
         bool found = false;
-        if (Get_System_Info_REGISTRY(name, stored, publish, &found) &&
+        if (Guarded(false,
+                    [&] { return SystemInfoFromRegistry("Chassis", stored, publish, &found); }) &&
             identity::IsUsableValue(stored)) {
             identity::CopyToOutput(out, stored);
             return RET_OK;
         }
     }
-    return Get_Native_Chassis_ID(out, publish);
+    return NativeChassisId(out, publish);
+}
+
+// Get_Abstract_Chassis_ID: the system-ID file's abstract chassis for this
+// board and chassis, published as "Chassis".
+int AbstractChassisId(char* out, bool publish) {
+    char dnum[kOutSize] = {};
+    if (!SystemboardDNumber(dnum, publish)) return kNotDetermined;
+    char chassis[kOutSize] = {};
+    if (RawChassisId(chassis, publish) != RET_OK) return kNotDetermined;
+    if (ReadSystemIdFile() != 0) return kNotDetermined;
+    std::string mapped = identity::MapAbstractChassis(
+        system_id_entry_list, SystemIdEntryCount(), dnum, chassis,
+        [&](std::string* model) { return ModelName(publish, model) == RET_OK; });
+    identity::CopyToOutput(out, mapped);
+    return PublishChassis(publish, mapped);
 }
 
 } // namespace
 
+int NativeChassisId(char* out, bool publish) {
+    std::string model;
+    if (VirtualModel(publish, &model)) {
+        identity::CopyToOutput(out, model);
+        return RET_OK;
+    }
+    if (ChassisFrom(HwSource::Wmi, out) == RET_OK) return RET_OK;
+    if (ChassisFrom(HwSource::Smbios, out) == RET_OK) return RET_OK;
+    char service[kOutSize] = {};
+    if (!ServiceValue(vtrx::kObjChassisId, publish, "CHASSISID", service)) return kNotDetermined;
+    identity::CopyToOutput(out, service);
+    return RET_OK;
+}
+
+int ChassisId(char* out, bool publish) {
+    std::string model;
+    if (VirtualModel(publish, &model)) {
+        identity::CopyToOutput(out, model);
+        return PublishChassis(publish, model);
+    }
+    // The other sources follow when the mapping fails, by exception as well.
+    char abstractId[kOutSize] = {};
+    if (Guarded(kNotDetermined, [&] { return AbstractChassisId(abstractId, publish); }) == RET_OK) {
+        identity::CopyToOutput(out, abstractId);
+        return RET_OK;
+    }
+    for (HwSource source : {HwSource::Wmi, HwSource::Smbios}) {
+        std::string chassis;
+        if (!HwValue(source, 2, &chassis)) continue;
+        if (publish && SetEnvValue("CHASSISID", chassis.c_str()) != RET_OK) return kNotDetermined;
+        identity::CopyToOutput(out, chassis);
+        return PublishChassis(publish, chassis);
+    }
+    char service[kOutSize] = {};
+    if (!ServiceValue(vtrx::kObjChassisId, publish, "CHASSISID", service)) return kNotDetermined;
+    identity::CopyToOutput(out, service);
+    return PublishChassis(publish, service);
+}
+
+bool SystemboardInfo(char* out, bool publish) {
+    if (BoardFrom(HwSource::Smbios, out, publish)) return true;
+    if (BoardFrom(HwSource::Wmi, out, publish)) return true;
+    char service[kOutSize] = {};
+    if (!ServiceValue(vtrx::kObjBoardModel, publish, "SYSTEMMODEL", service)) return false;
+    identity::CopyToOutput(out, service);
+    return true;
+}
+
+bool SystemboardDNumber(char* out, bool publish) {
+    char info[kOutSize] = {};
+    if (!SystemboardInfo(info, publish)) return false;
+    identity::BoardDerivation board = identity::DeriveDNumber(info);
+    if (board.kind == identity::BoardKind::Rejected) return false;
+    identity::CopyToOutput(out, board.value);
+    if (!publish) return true;
+    return PublishAscendoValue(identity::kSystemBoardValueName,
+                               identity::SystemBoardRegistryText(board, info)) == 0;
+}
+
 } // namespace vetter
 
-using namespace vetter;
+using vetter::Guarded;
+using vetter::HwSource;
+using vetter::kNotDetermined;
+using vetter::RET_BADCALL;
 
 int Get_Model_Name(char* out, bool publish) {
     return Guarded(kNotDetermined, [&] {
         if (!out) return int(RET_BADCALL);
-        std::string model;
-        if (!HwValue(HwSource::Wmi, 0, &model)) return kNotDetermined;
-        if (publish && SetEnvValue("CHASSISMODEL", model.c_str()) != RET_OK) return kNotDetermined;
-        identity::CopyToOutput(out, CleanModelName(model));
-        return int(RET_OK);
+        return vetter::ModelNameInto(out, publish);
     });
 }
 
 int Get_WMI_Chassis_ID(char* out, bool) {
     return Guarded(kNotDetermined, [&] {
         if (!out) return int(RET_BADCALL);
-        return ChassisFrom(HwSource::Wmi, out);
+        return vetter::ChassisFrom(HwSource::Wmi, out);
     });
 }
 
 int Get_SMBIOS_Chassis_ID(char* out, bool) {
     return Guarded(kNotDetermined, [&] {
         if (!out) return int(RET_BADCALL);
-        return ChassisFrom(HwSource::Smbios, out);
+        return vetter::ChassisFrom(HwSource::Smbios, out);
     });
 }
 
 int Get_Native_Chassis_ID(char* out, bool publish) {
     return Guarded(kNotDetermined, [&] {
         if (!out) return int(RET_BADCALL);
-        std::string model;
-        if (VirtualModel(publish, &model)) {
-            identity::CopyToOutput(out, model);
-            return int(RET_OK);
-        }
-        if (ChassisFrom(HwSource::Wmi, out) == RET_OK) return int(RET_OK);
-        if (ChassisFrom(HwSource::Smbios, out) == RET_OK) return int(RET_OK);
-        if (!ServiceMayAnswer(publish)) return kNotDetermined;
-        char service[kOutSize] = {};
-        if (Get_Chassis_ID_VTRX(service, publish) != RET_OK || !identity::IsUsableValue(service))
-            return kNotDetermined;
-        identity::CopyToOutput(out, service);
-        return int(RET_OK);
+        return vetter::NativeChassisId(out, publish);
     });
 }
 
 bool Get_Systemboard_Info(char* out, bool publish, bool*) {
-    return Guarded(false, [&] {
-        if (!out) return false;
-        if (BoardFrom(HwSource::Smbios, out, publish)) return true;
-        if (BoardFrom(HwSource::Wmi, out, publish)) return true;
-        if (!ServiceMayAnswer(publish)) return false;
-        char service[kOutSize] = {};
-        if (Get_Systemboard_Model_VTRX(service, publish) != RET_OK ||
-            !identity::IsUsableValue(service))
-            return false;
-        identity::CopyToOutput(out, service);
-        return true;
-    });
+    return Guarded(false, [&] { return out && vetter::SystemboardInfo(out, publish); });
 }
 
-bool Get_Native_Systemboard_DNumber(char* out, bool publish, bool* found) {
-    return Get_Systemboard_Info(out, publish, found);
+bool Get_Native_Systemboard_DNumber(char* out, bool publish, bool*) {
+    return Guarded(false, [&] { return out && vetter::SystemboardInfo(out, publish); });
 }
 
 bool Get_WMI_Systemboard_Info(char* out, bool publish, bool*) {
-    return Guarded(false, [&] { return out && BoardFrom(HwSource::Wmi, out, publish); });
+    return Guarded(false, [&] { return out && vetter::BoardFrom(HwSource::Wmi, out, publish); });
 }
 
 bool Get_SMBIOS_Systemboard_Info(char* out, bool publish, bool*) {
-    return Guarded(false, [&] { return out && BoardFrom(HwSource::Smbios, out, publish); });
+    return Guarded(false, [&] { return out && vetter::BoardFrom(HwSource::Smbios, out, publish); });
 }
 
 bool Get_Systemboard_D_Nummer(char* out, bool publish) {
-    return Guarded(false, [&] {
-        if (!out) return false;
-        char info[kOutSize] = {};
-        if (!Get_Systemboard_Info(info, publish, nullptr)) return false;
-        identity::BoardDerivation board = identity::DeriveDNumber(info);
-        if (board.kind == identity::BoardKind::Rejected) return false;
-        identity::CopyToOutput(out, board.value);
-        if (!publish) return true;
-        return PublishAscendoValue(identity::kSystemBoardValueName,
-                                   identity::SystemBoardRegistryText(board, info)) == 0;
-    });
+    return Guarded(false, [&] { return out && vetter::SystemboardDNumber(out, publish); });
 }
 
 int Get_Abstract_Chassis_ID(char* out, bool publish) {
     return Guarded(kNotDetermined, [&] {
         if (!out) return int(RET_BADCALL);
-        char dnum[kOutSize] = {};
-        if (!Get_Systemboard_D_Nummer(dnum, publish)) return kNotDetermined;
-        char chassis[kOutSize] = {};
-        if (RawChassisId(chassis, publish) != RET_OK) return kNotDetermined;
-        if (Read_System_ID_File() != 0) return kNotDetermined;
-        std::string mapped = identity::MapAbstractChassis(
-            system_id_entry_list, SystemIdEntryCount(), dnum, chassis,
-            [&](std::string* model) { return ModelName(publish, model) == RET_OK; });
-        identity::CopyToOutput(out, mapped);
-        return PublishChassis(publish, mapped);
+        return vetter::AbstractChassisId(out, publish);
     });
 }
 
 int Get_Chassis_ID(char* out, bool publish) {
     return Guarded(kNotDetermined, [&] {
         if (!out) return int(RET_BADCALL);
-        std::string model;
-        if (VirtualModel(publish, &model)) {
-            identity::CopyToOutput(out, model);
-            return PublishChassis(publish, model);
-        }
-        char abstractId[kOutSize] = {};
-        if (Get_Abstract_Chassis_ID(abstractId, publish) == RET_OK) {
-            identity::CopyToOutput(out, abstractId);
-            return int(RET_OK);
-        }
-        for (HwSource source : {HwSource::Wmi, HwSource::Smbios}) {
-            std::string chassis;
-            if (!HwValue(source, 2, &chassis)) continue;
-            if (publish && SetEnvValue("CHASSISID", chassis.c_str()) != RET_OK)
-                return kNotDetermined;
-            identity::CopyToOutput(out, chassis);
-            return PublishChassis(publish, chassis);
-        }
-        if (!ServiceMayAnswer(publish)) return kNotDetermined;
-        char service[kOutSize] = {};
-        if (Get_Chassis_ID_VTRX(service, publish) != RET_OK || !identity::IsUsableValue(service))
-            return kNotDetermined;
-        identity::CopyToOutput(out, service);
-        return PublishChassis(publish, service);
+        return vetter::ChassisId(out, publish);
     });
 }
 
 bool Get_System_Info_REGISTRY(char* name, char* out, bool publish, bool* found) {
     return Guarded(false, [&] {
-        if (!out || !name || !IDsFromRegistry) return false;
-        SystemKind s = CurrentSystemKind();
-        if (!s.known) return false;
-        std::string key = AscendoKeyPath(s);
-        char text[kOutSize] = {};
-        if (getSubKeyValue(&key[0], name, kRegSz, text, sizeof text - 1) != 0) return false;
-        if (found) *found = true;
-        std::string value = text;
-        if (std::string(name) == identity::kSystemBoardValueName) {
-            identity::SystemBoardValue board = identity::ParseSystemBoardRegistryText(value);
-            identity::CopyToOutput(out, board.out);
-            return !publish || SetEnvValue("SACHNUMMER", board.sachnummer.c_str()) == RET_OK;
-        }
-        identity::CopyToOutput(out, value);
-        return !publish || SetEnvValue("CHASSISID", value.c_str()) == RET_OK;
+        return out && name && vetter::SystemInfoFromRegistry(name, out, publish, found);
     });
 }

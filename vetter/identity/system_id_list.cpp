@@ -69,12 +69,14 @@ size_t SystemIdEntryCount() {
     return system_id_entry_list ? entryCount : 0;
 }
 
+int ReadSystemIdFile() {
+    std::string path = SystemIdFilePath();
+    if (path.empty()) return identity::kSysIdNoModulePath;
+    return ReadFile(path);
+}
+
 } // namespace vetter
 
 int Read_System_ID_File() {
-    return vetter::Guarded(identity::kSysIdNoMemory, [] {
-        std::string path = vetter::SystemIdFilePath();
-        if (path.empty()) return identity::kSysIdNoModulePath;
-        return vetter::ReadFile(path);
-    });
+    return vetter::Guarded(identity::kSysIdNoMemory, [] { return vetter::ReadSystemIdFile(); });
 }

@@ -1,6 +1,7 @@
 #include "vetter/identity/vtrx_client.h"
 
-#include "vetter/api/com_ptr.h"
+#include "win/com_ptr.h"
+#include "win/loader.h"
 
 #include <objbase.h>
 #include <oleauto.h>
@@ -78,8 +79,8 @@ void I2(VARIANT& v, uint32_t field) {
     v.iVal = SHORT(uint16_t(field));
 }
 
-ComPtr<IGlobalInterfaceTable> InterfaceTable() {
-    ComPtr<IGlobalInterfaceTable> git;
+win::ComPtr<IGlobalInterfaceTable> InterfaceTable() {
+    win::ComPtr<IGlobalInterfaceTable> git;
     CoCreateInstance(kStdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
                      kIGlobalInterfaceTable, git.receiveVoid());
     return git;
@@ -119,7 +120,7 @@ VtrxClient::VtrxClient() {
     const char* const names[4] = {"CoEnableCallCancellation", "CoDisableCallCancellation",
                                   "CoGetCancelObject", "CoCancelCall"};
     for (int i = 0; i < 4; ++i)
-        callCancellation_[i] = ole32_ ? GetProcAddress(ole32_.get(), names[i]) : nullptr;
+        callCancellation_[i] = win::ProcAddress<FARPROC>(ole32_.get(), names[i]);
     waitMs_ = StateWaitMs();
 }
 
@@ -172,12 +173,10 @@ bool VtrxClient::ConnectTo(const wchar_t* server) {
     lastHr_ = CoCreateInstanceEx(clsid, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER,
                                  serverName_[0] ? &info : nullptr, 1, &qi);
     if (SUCCEEDED(lastHr_)) lastHr_ = qi.hr;
-    ComPtr<IDispatch> direct(SUCCEEDED(lastHr_) ? static_cast<IDispatch*>(qi.pItf) : nullptr);
-    if (!direct) {
-        if (qi.pItf) qi.pItf->Release();
-        return false;
-    }
-    ComPtr<IGlobalInterfaceTable> git = InterfaceTable();
+    // Whatever came back is owned at once, and released unless it is used.
+    win::ComPtr<IDispatch> direct(static_cast<IDispatch*>(qi.pItf));
+    if (FAILED(lastHr_) || !direct) return false;
+    win::ComPtr<IGlobalInterfaceTable> git = InterfaceTable();
     if (!git) return false;
     DWORD cookie = 0;
     lastHr_ = git->RegisterInterfaceInGlobal(direct.get(), IID_IDispatch, &cookie);
@@ -197,7 +196,7 @@ bool VtrxClient::ConnectTo(const wchar_t* server) {
     }
     direct.reset();
     if (clientName_[0] && ids_[vtrx::kClientName] != DISPID_UNKNOWN) {
-        ComPtr<IDispatch> service(FetchDispatch());
+        win::ComPtr<IDispatch> service = FetchDispatch();
         if (service) {
             wchar_t wide[256];
             MultiByteToWideChar(CP_ACP, 0, clientName_, -1, wide, 256);
@@ -218,21 +217,22 @@ bool VtrxClient::ConnectTo(const wchar_t* server) {
 void VtrxClient::Disconnect() {
     ScopedLock lock(lock_);
     if (!Connected() || GetCurrentThreadId() != registeringThread_) return;
-    ComPtr<IGlobalInterfaceTable> git = InterfaceTable();
+    win::ComPtr<IGlobalInterfaceTable> git = InterfaceTable();
     if (git) git->RevokeInterfaceFromGlobal(cookie_);
     cookie_ = 0;
     registeringThread_ = 0;
     ReleaseThreadCom();
 }
 
-IDispatch* VtrxClient::FetchDispatch() {
-    if (!Connected()) return nullptr;
-    ComPtr<IGlobalInterfaceTable> git = InterfaceTable();
-    if (!git) return nullptr;
+win::ComPtr<IDispatch> VtrxClient::FetchDispatch() {
+    if (!Connected()) return {};
+    win::ComPtr<IGlobalInterfaceTable> git = InterfaceTable();
+    if (!git) return {};
+    // Only a success's interface is owned.
     IDispatch* service = nullptr;
     lastHr_ =
         git->GetInterfaceFromGlobal(cookie_, IID_IDispatch, reinterpret_cast<void**>(&service));
-    return SUCCEEDED(lastHr_) ? service : nullptr;
+    return win::ComPtr<IDispatch>(SUCCEEDED(lastHr_) ? service : nullptr);
 }
 
 bool VtrxClient::Invoke(IDispatch* service, DISPID id, WORD flags, DISPPARAMS* params,
@@ -245,7 +245,7 @@ bool VtrxClient::ReadCabinetProperty(uint16_t* number) {
     ScopedLock lock(lock_);
     InitThreadCom();
     if (ids_[vtrx::kServerCabinetNumber] == DISPID_UNKNOWN) return false;
-    ComPtr<IDispatch> service(FetchDispatch());
+    win::ComPtr<IDispatch> service = FetchDispatch();
     if (!service) return false;
     VARIANT result;
     VariantInit(&result);
@@ -323,7 +323,7 @@ bool VtrxClient::Send(vtrx::VtrxRequest& request) {
                                                     ids_[vtrx::kVCRequestEx] != DISPID_UNKNOWN,
                                                     ids_[vtrx::kVCRequest] != DISPID_UNKNOWN);
     if (member == vtrx::RequestMember::None) return false;
-    ComPtr<IDispatch> service(FetchDispatch());
+    win::ComPtr<IDispatch> service = FetchDispatch();
     if (!service) return false;
     // The answer is copied back only from a call that succeeded, so a failed
     // one leaves the header as sent (status 22, not a success).

@@ -3,7 +3,8 @@
 // registered in the global interface table so any thread may use it.
 #include "core/vetter/identity/vtrx_query.h"
 
-#include "stub/util/handles.h"
+#include "win/com_ptr.h"
+#include "win/handles.h"
 
 #include <windows.h>
 
@@ -35,7 +36,7 @@ class VtrxClient : public vtrx::VtrxSession {
     void InitThreadCom();
     void ReleaseThreadCom();
     // The registered interface for the calling thread; null when not connected.
-    IDispatch* FetchDispatch();
+    win::ComPtr<IDispatch> FetchDispatch();
     bool Invoke(IDispatch* service, DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result);
     bool SendCmdRequest(IDispatch* service, vtrx::VtrxRequest& request, int16_t intArg);
     bool SendVCRequest(IDispatch* service, vtrx::VtrxRequest& request, int16_t intArg, bool ex);

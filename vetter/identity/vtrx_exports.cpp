@@ -1,11 +1,8 @@
-// The eight query functions of the management service: one client and one
-// connection per call.
+// The eight query functions of the management service.
 #include "vetter/api/exports.h"
 #include "vetter/api/guard.h"
-#include "vetter/api/set_env_value.h"
-#include "vetter/identity/vtrx_client.h"
+#include "vetter/identity/vtrx_answers.h"
 
-#include "core/vetter/identity/id_text.h"
 #include "core/vetter/identity/vtrx_query.h"
 #include "core/vetter/identity/vtrx_record.h"
 
@@ -13,20 +10,11 @@ using vetter::Guarded;
 
 namespace {
 
-// Copies the answer text and, when asked, publishes it under envName.
+// A text query: the output is checked here, published under envName when asked.
 int QueryText(uint32_t object, char* out, bool publish, const char* envName) {
     return Guarded(vtrx::kQueryFatal, [&] {
         if (!out) return vtrx::kQueryBadCall;
-        vtrx::QueryOutcome o;
-        {
-            vetter::VtrxClient client;
-            o = vtrx::RunQuery(client, object, false);
-        }
-        if (o.result != vtrx::kQueryOk) return o.result;
-        identity::CopyToOutput(out, o.text);
-        if (publish && envName && vetter::SetEnvValue(envName, o.text.c_str()) != 0)
-            return vtrx::kQueryFatal;
-        return vtrx::kQueryOk;
+        return vetter::ServiceText(object, out, publish, envName);
     });
 }
 
@@ -35,10 +23,7 @@ int QueryText(uint32_t object, char* out, bool publish, const char* envName) {
 int Get_CabinetNumber_VTRX(unsigned long* number, bool) {
     return Guarded(vtrx::kQueryFatal, [&] {
         if (!number) return vtrx::kQueryBadCall;
-        vetter::VtrxClient client;
-        vtrx::QueryOutcome o = vtrx::RunQuery(client, 0, true);
-        if (o.result == vtrx::kQueryOk) *number = o.cabinet;
-        return o.result;
+        return vetter::ServiceCabinetNumber(number);
     });
 }
 

@@ -1,5 +1,5 @@
 // Diagnostics with the delivered debug level 0.
-#include "tests/win/vetter/vetter_dll.h"
+#include "tests/win/plugin_api_environment/vetter_dll.h"
 
 #include <cstdio>
 #include <fcntl.h>

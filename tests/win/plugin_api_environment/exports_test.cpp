@@ -1,7 +1,7 @@
 // The export table, the protocol and the condition dispatch.
 #include "tests/native/vetter/vetter_export_names.h"
-#include "tests/win/vetter/registry_fixtures.h"
-#include "tests/win/vetter/vetter_dll.h"
+#include "tests/win/plugin_api_environment/registry_fixtures.h"
+#include "tests/win/plugin_api_environment/vetter_dll.h"
 
 #include <iterator>
 #include <set>

@@ -1,6 +1,6 @@
-#include "tests/win/vetter/registry_fixtures.h"
+#include "tests/win/plugin_api_environment/registry_fixtures.h"
 
-#include "stub/util/handles.h"
+#include "win/handles.h"
 
 #include <algorithm>
 

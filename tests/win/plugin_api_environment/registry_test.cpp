@@ -1,6 +1,6 @@
 // The registry readers and the maker's keys.
-#include "tests/win/vetter/registry_fixtures.h"
-#include "tests/win/vetter/vetter_dll.h"
+#include "tests/win/plugin_api_environment/registry_fixtures.h"
+#include "tests/win/plugin_api_environment/vetter_dll.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Windows version and platform: the registry values of the prefix decide.
-#include "tests/win/vetter/registry_fixtures.h"
-#include "tests/win/vetter/vetter_dll.h"
+#include "tests/win/plugin_api_environment/registry_fixtures.h"
+#include "tests/win/plugin_api_environment/vetter_dll.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Drive encryption: the real export where Wine has no encryption provider,
 // and the listing fed by a fake WMI session.
-#include "tests/win/vetter2/child.h"
-#include "tests/win/vetter2/plugin.h"
+#include "tests/win/plugin_hardware/child.h"
+#include "tests/win/plugin_hardware/plugin.h"
 
 #include "vetter/environment/bitlocker_listing.h"
 

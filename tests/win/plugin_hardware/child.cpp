@@ -1,6 +1,6 @@
-#include "tests/win/vetter2/child.h"
+#include "tests/win/plugin_hardware/child.h"
 
-#include "tests/win/vetter2/plugin.h"
+#include "tests/win/plugin_hardware/plugin.h"
 
 #include <algorithm>
 #include <cstdio>

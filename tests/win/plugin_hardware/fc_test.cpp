@@ -1,7 +1,7 @@
 // The Fibre Channel exports: inventory through the "HbaApi.dll" stand-in,
 // the configuration file, the record constructors and the text helpers.
-#include "tests/win/vetter2/child.h"
-#include "tests/win/vetter2/plugin.h"
+#include "tests/win/plugin_hardware/child.h"
+#include "tests/win/plugin_hardware/plugin.h"
 
 #include "core/vetter/fc/fc_records.h"
 

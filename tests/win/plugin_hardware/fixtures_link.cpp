@@ -1,3 +1,3 @@
-// The machine-state fixtures of the first plug-in test folder, built into
-// this program as well.
-#include "tests/win/vetter/registry_fixtures.cpp"
+// The machine-state fixtures of the plug-in's API and environment tests,
+// built into this program as well.
+#include "tests/win/plugin_api_environment/registry_fixtures.cpp"

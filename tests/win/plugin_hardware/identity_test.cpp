@@ -1,7 +1,7 @@
 // Chassis and board identity through the exports, with the HwProbe stand-in
 // answering as the hardware and the system-ID file beside the plug-in.
-#include "tests/win/vetter2/machine.h"
-#include "tests/win/vetter2/plugin.h"
+#include "tests/win/plugin_hardware/machine.h"
+#include "tests/win/plugin_hardware/plugin.h"
 
 #include <string>
 

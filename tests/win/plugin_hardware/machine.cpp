@@ -1,7 +1,7 @@
-#include "tests/win/vetter2/machine.h"
+#include "tests/win/plugin_hardware/machine.h"
 
 #include "tests/support/wine_test_support.h"
-#include "tests/win/vetter2/plugin.h"
+#include "tests/win/plugin_hardware/plugin.h"
 
 namespace v2 {
 

@@ -1,4 +1,4 @@
-#include "tests/win/vetter2/plugin.h"
+#include "tests/win/plugin_hardware/plugin.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // The qualification rules through the conditions the engine calls.
-#include "tests/win/vetter2/machine.h"
-#include "tests/win/vetter2/plugin.h"
+#include "tests/win/plugin_hardware/machine.h"
+#include "tests/win/plugin_hardware/plugin.h"
 
 #include <memory>
 #include <string>

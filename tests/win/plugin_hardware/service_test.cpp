@@ -1,8 +1,8 @@
 // The management-service query functions against the vtrx-sim stand-in,
 // which logs every call with its arguments.
-#include "tests/win/vetter/registry_fixtures.h"
-#include "tests/win/vetter2/machine.h"
-#include "tests/win/vetter2/plugin.h"
+#include "tests/win/plugin_api_environment/registry_fixtures.h"
+#include "tests/win/plugin_hardware/machine.h"
+#include "tests/win/plugin_hardware/plugin.h"
 
 #include <cstdio>
 #include <sstream>
@@ -118,7 +118,8 @@ TEST_F(Service, StartingStateIsWaitedForThenTheValueIsAsked) {
               (std::vector<std::string>{"0C80", "0C80", "0C80", "0C80", "0C00/0108"}));
     EXPECT_GE(elapsed, 3 * kSeamWaitMs - 50); // three waits
     std::string log = Log();
-    EXPECT_NE(log.find("put ClientName=win_vetter2_tests lcid=0400"), std::string::npos) << log;
+    EXPECT_NE(log.find("put ClientName=win_plugin_hardware_tests lcid=0400"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("get ServerCabinetNumber lcid=0400"), std::string::npos);
     // The cabinet number from the property travels in every request.
     EXPECT_NE(log.find("call CmdRequest header=245349500200300000000000800C00000000000000000000"

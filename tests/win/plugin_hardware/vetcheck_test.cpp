@@ -1,8 +1,8 @@
 // vetcheck against the stand-ins: what the identity exports find and the
 // answers of all nine conditions, as a support engineer sees them.
-#include "tests/win/vetter2/child.h"
-#include "tests/win/vetter2/machine.h"
-#include "tests/win/vetter2/plugin.h"
+#include "tests/win/plugin_hardware/child.h"
+#include "tests/win/plugin_hardware/machine.h"
+#include "tests/win/plugin_hardware/plugin.h"
 
 #include <string>
 
