@@ -5,6 +5,8 @@
 #include "core/package/parallel_deflate.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <thread>
@@ -23,16 +25,28 @@ class SourceReader {
   public:
     bool Read(const std::string& path, uint64_t offset, size_t n, std::string& out) {
         if (path != path_) {
+            errno = 0;
             src_.reset(new StdFileSource(path));
             path_ = path;
+            openErrno_ = src_->IsOpen() ? 0 : errno;
         }
         out.resize(n);
-        return src_->IsOpen() && (n == 0 || src_->ReadExact(offset, &out[0], n));
+        if (!src_->IsOpen()) {
+            reason_ = openErrno_ ? std::strerror(openErrno_) : "cannot open";
+            return false;
+        }
+        errno = 0;
+        if (n == 0 || src_->ReadExact(offset, &out[0], n)) return true;
+        reason_ = errno ? std::strerror(errno) : "it is shorter than when the folder was read";
+        return false;
     }
+    // The system's reason for the last failed read.
+    const std::string& Reason() const { return reason_; }
 
   private:
     std::unique_ptr<StdFileSource> src_;
-    std::string path_;
+    std::string path_, reason_;
+    int openErrno_ = 0;
 };
 
 // True when samples spread over the content do not shrink under deflate, so
@@ -69,13 +83,15 @@ class EntryWriter {
         unsigned hw = std::max(1u, std::thread::hardware_concurrency());
         unsigned threads = opt_.threads ? opt_.threads : hw;
         size_t maxInFlight = std::min<size_t>(4 * size_t(threads), 64);
+        // Declared before the pool so that, when an error returns early, the
+        // pool's workers are joined before the jobs they may hold are freed.
+        std::deque<std::unique_ptr<DeflateJob>> inflight;
         DeflatePool pool(threads, opt_.level);
         written.assign(plan_.size(), {});
         total_ = 0;
         for (const EntryPlan& e : plan_)
-            total_ += e.length;
+            total_ += e.TextLength();
 
-        std::deque<std::unique_ptr<DeflateJob>> inflight;
         size_t nextEntry = 0;
         uint64_t nextBlockAt = 0; // offset in the current entry's text
         std::string prevTail;
@@ -145,13 +161,13 @@ class EntryWriter {
     }
 
     bool ReadError(const PayloadFile& f, std::string& error) {
-        error = "cannot read " + f.sourcePath + " (changed or unreadable while packing)";
+        error = "cannot read " + f.sourcePath + ": " + reader_.Reason();
         return false;
     }
 
     bool WriteJob(DeflateJob& job, WrittenEntry& w, std::string& error) {
         const EntryPlan& e = plan_[job.entry];
-        if (job.stored) return WriteStored(e, w, error) && Progress(e.length);
+        if (job.stored) return WriteStored(e, w, error);
         if (job.failed) {
             error = "deflate failed on " + opt_.files[e.file].sourcePath;
             return false;
@@ -166,6 +182,7 @@ class EntryWriter {
         }
         out_.Write(job.out);
         std::string().swap(job.out);
+        Progress(blockLength(job, e));
         if (!job.last) return out_.Ok() || WriteError(error);
         uint8_t a[4] = {uint8_t(adler_ >> 24), uint8_t(adler_ >> 16), uint8_t(adler_ >> 8),
                         uint8_t(adler_)};
@@ -174,7 +191,7 @@ class EntryWriter {
         if (packed >= e.TextLength()) {
             // Deflate did not make it smaller: the entry is stored instead.
             out_.SeekTo(w.offset);
-            return WriteStored(e, w, error) && Progress(e.length);
+            return WriteStored(e, w, error, false);
         }
         uint64_t end = out_.Pos();
         out_.SeekTo(w.offset);
@@ -182,7 +199,7 @@ class EntryWriter {
         out_.SeekTo(end);
         w.storedLength = packed;
         w.compressed = true;
-        return (out_.Ok() || WriteError(error)) && Progress(e.length);
+        return out_.Ok() || WriteError(error);
     }
 
     // Block lengths are not kept in the job once its data is freed; they follow
@@ -193,7 +210,9 @@ class EntryWriter {
         return len ? len : kCompressBlock;
     }
 
-    bool WriteStored(const EntryPlan& e, WrittenEntry& w, std::string& error) {
+    // counted: whether the bytes count for progress (not when a deflated
+    // entry that did not shrink is written again).
+    bool WriteStored(const EntryPlan& e, WrittenEntry& w, std::string& error, bool counted = true) {
         const PayloadFile& f = opt_.files[e.file];
         w.offset = out_.Pos();
         w.storedLength = e.TextLength();
@@ -201,25 +220,27 @@ class EntryWriter {
         out_.WriteLE32(uint32_t(0) - uint32_t(e.TextLength()));
         out_.Write(e.header);
         out_.Write("\0", 1);
+        if (counted) Progress(e.header.size() + 1);
         std::string buf;
         for (uint64_t at = 0; at < e.length;) {
             size_t n = size_t(std::min<uint64_t>(kCompressBlock, e.length - at));
             if (!reader_.Read(f.sourcePath, e.offset + at, n, buf)) return ReadError(f, error);
             out_.Write(buf);
             at += n;
+            if (counted) Progress(n);
         }
         return out_.Ok() || WriteError(error);
     }
 
     bool WriteError(std::string& error) {
-        error = "cannot write " + out_.Path();
+        error = out_.WriteError();
         return false;
     }
 
-    bool Progress(uint64_t n) {
+    // Progress counts entry-text bytes, so it moves inside large files too.
+    void Progress(uint64_t n) {
         done_ += n;
         if (opt_.progress) opt_.progress(done_, total_);
-        return true;
     }
 
     const BuildOptions& opt_;

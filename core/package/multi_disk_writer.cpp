@@ -49,12 +49,12 @@ bool BuildMultiDisk(const BuildOptions& opt, const std::string& outPath, BuildRe
     {
         OutFile spool;
         if (!spool.Open(spoolPath)) {
-            error = "cannot create " + spoolPath;
+            error = spool.WriteError();
             return false;
         }
         bool ok = WriteEntries(opt, plan, spool, written, error);
         if (!spool.Close() && ok) {
-            error = "cannot write " + spoolPath;
+            error = spool.WriteError();
             ok = false;
         }
         if (!ok) {
@@ -72,7 +72,7 @@ bool BuildMultiDisk(const BuildOptions& opt, const std::string& outPath, BuildRe
     {
         OutFile out;
         if (!out.Open(outPath)) {
-            error = "cannot create " + outPath;
+            error = out.WriteError();
             return false;
         }
         out.Write(opt.stubImage);
@@ -102,7 +102,7 @@ bool BuildMultiDisk(const BuildOptions& opt, const std::string& outPath, BuildRe
         std::string path = PartFileName(outPath, part);
         OutFile out;
         if (!out.Open(path)) {
-            error = "cannot create " + path;
+            error = out.WriteError();
             return false;
         }
         PackageTrailer t = base;
@@ -119,7 +119,7 @@ bool BuildMultiDisk(const BuildOptions& opt, const std::string& outPath, BuildRe
             uint64_t n = 4 + written[next].storedLength;
             if (out.Pos() + n + kTrailerSize > capacity) break;
             if (!CopyRange(spoolPath, written[next].offset, n, out)) {
-                error = "cannot write " + path;
+                error = out.Ok() ? "cannot read back " + spoolPath : out.WriteError();
                 return false;
             }
             parts[next++] = part;

@@ -3,6 +3,8 @@
 #include "core/package/format.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace package {
 
@@ -16,24 +18,41 @@ bool Seek64(std::FILE* f, uint64_t pos) {
 
 bool OutFile::Open(const std::string& path) {
     path_ = path;
+    errno = 0;
     f_ = std::fopen(path.c_str(), "wb");
+    if (!f_) Failed();
     return f_ != nullptr;
 }
 
 bool OutFile::Close() {
     bool ok = true;
-    if (f_) ok = std::fclose(f_) == 0 && ok_;
+    if (f_) {
+        errno = 0;
+        if (std::fclose(f_) != 0) Failed();
+        ok = ok_;
+    }
     f_ = nullptr;
     return ok;
 }
 
+void OutFile::Failed() {
+    if (ok_) errno_ = errno;
+    ok_ = false;
+}
+
+std::string OutFile::WriteError() const {
+    return "cannot write " + path_ + ": " + (errno_ ? std::strerror(errno_) : "write error");
+}
+
 void OutFile::SeekTo(uint64_t pos) {
-    if (!Seek64(f_, pos)) ok_ = false;
+    errno = 0;
+    if (!f_ || !Seek64(f_, pos)) Failed();
     pos_ = pos;
 }
 
 void OutFile::Write(const void* p, size_t n) {
-    if (n && std::fwrite(p, 1, n, f_) != n) ok_ = false;
+    errno = 0;
+    if (n && (!f_ || std::fwrite(p, 1, n, f_) != n)) Failed();
     pos_ += n;
     high_ = std::max(high_, pos_);
 }

@@ -26,12 +26,16 @@ class OutFile {
     void WriteLE32(uint32_t v);
     bool Ok() const { return ok_ && f_; }
     const std::string& Path() const { return path_; }
+    // "cannot write PATH: the system's reason" for the first failure.
+    std::string WriteError() const;
 
   private:
     std::FILE* f_ = nullptr;
     std::string path_;
     uint64_t pos_ = 0, high_ = 0;
     bool ok_ = true;
+    int errno_ = 0; // of the first failure
+    void Failed();
 };
 
 } // namespace package

@@ -3,7 +3,9 @@
 #include "core/package/byte_source.h"
 #include "core/package/trailer.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace package {
@@ -53,7 +55,7 @@ bool FinishFile(OutFile& out, PackageTrailer t, bool hasImage, std::string& erro
     }
     uint64_t high = out.High();
     if (!out.Close()) {
-        error = "cannot write " + out.Path();
+        error = out.WriteError();
         return false;
     }
     // An entry rewritten as stored is shorter than its compressed attempt and
@@ -74,7 +76,7 @@ bool FinishFile(OutFile& out, PackageTrailer t, bool hasImage, std::string& erro
     PutLE32(b, check);
     bool ok = f && Seek64(f, trailerAt + field::kCheckValue) && std::fwrite(b, 1, 4, f) == 4;
     if (f) ok = std::fclose(f) == 0 && ok;
-    if (!ok) error = "cannot write " + out.Path();
+    if (!ok) error = "cannot write " + out.Path() + ": " + std::strerror(errno);
     return ok;
 }
 

@@ -61,6 +61,9 @@ DeflatePool::~DeflatePool() {
     {
         std::lock_guard<std::mutex> lock(m_);
         quit_ = true;
+        // Jobs nobody will wait for any more (the writer stopped at an error)
+        // are dropped; a job a worker holds is finished before the join.
+        queue_.clear();
     }
     cv_.notify_all();
     for (auto& t : threads_)

@@ -35,7 +35,8 @@ struct DeflateJob {
 };
 
 // Worker threads that deflate submitted jobs in any order; the writer waits
-// for each job in its own order.
+// for each job in its own order. Submitted jobs must outlive the pool: its
+// destructor drops the queued ones and joins the workers.
 class DeflatePool {
   public:
     DeflatePool(unsigned threads, int level);

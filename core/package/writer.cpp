@@ -17,7 +17,7 @@ bool BuildSingle(const BuildOptions& opt, const std::string& outPath, BuildResul
                  std::string& error) {
     OutFile out;
     if (!out.Open(outPath)) {
-        error = "cannot create " + outPath;
+        error = out.WriteError();
         return false;
     }
     out.Write(opt.stubImage);

@@ -7,6 +7,8 @@
 #include "core/util/ksub.h"
 #include "tools/stubpack/commands.h"
 #include "tools/stubpack/files.h"
+#include "tools/stubpack/payload_scan.h"
+#include "tools/stubpack/staged_output.h"
 
 #include <algorithm>
 #include <chrono>
@@ -169,25 +171,23 @@ class ProgressLine {
 
 bool SignFile(const std::string& path, const std::string& cert, const std::string& key,
               const std::string& pass, const std::vector<std::string>& extra, std::string& error) {
-    std::string unsigned_ = path + ".unsigned";
-    std::error_code ec;
-    fs::rename(path, unsigned_, ec);
-    if (ec) {
-        error = "cannot rename " + path + " for signing: " + ec.message();
-        return false;
-    }
+    std::string signing = path + ".signing";
     std::vector<std::string> cmd = {"osslsigncode", "sign", "-certs", cert, "-key", key};
     if (!pass.empty()) cmd.insert(cmd.end(), {"-pass", pass});
     cmd.insert(cmd.end(), extra.begin(), extra.end());
-    cmd.insert(cmd.end(), {"-in", unsigned_, "-out", path});
+    cmd.insert(cmd.end(), {"-in", path, "-out", signing});
     int rc = RunProgram(cmd);
+    std::error_code ec;
     if (rc != 0) {
-        fs::remove(path, ec);
-        fs::rename(unsigned_, path, ec);
+        fs::remove(signing, ec);
         error = "osslsigncode failed on " + path + " (exit code " + std::to_string(rc) + ")";
         return false;
     }
-    fs::remove(unsigned_, ec);
+    fs::rename(signing, path, ec);
+    if (ec) {
+        error = "cannot rename " + signing + ": " + ec.message();
+        return false;
+    }
     // The signed file must still read as the same package and pass its check.
     package::StdFileSource src(path);
     package::PackageTrailer t;
@@ -279,6 +279,9 @@ int BuildCommand(Args& args) {
     args.Value("--sign-pass", pass);
     std::vector<std::string> signArgs = args.Values("--sign-arg");
     bool quiet = args.Flag("--quiet");
+    ScanOptions scan;
+    scan.dotFiles = args.Flag("--dot-files");
+    scan.excludes = args.Values("--exclude");
     std::string left = args.Leftover();
     if (!left.empty()) return Fail("build: " + left, 2);
     if (sign && (!hasCert || !hasKey)) return Fail("build: --sign needs --cert and --key", 2);
@@ -316,7 +319,7 @@ int BuildCommand(Args& args) {
         if (!BlockList(d, opt.downloadBlock, error, "download block")) return Fail(error);
     }
 
-    if (hasPayload && !ScanPayload(payloadDir, opt.files, error)) return Fail(error);
+    if (hasPayload && !ScanPayload(payloadDir, scan, opt.files, error)) return Fail(error);
     if (!noRun) {
         std::string want = haveRun ? runName : "Engine.exe";
         std::replace(want.begin(), want.end(), '/', '\\');
@@ -335,12 +338,22 @@ int BuildCommand(Args& args) {
     ProgressLine progress(quiet);
     opt.progress = [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); };
     package::BuildResult result;
-    if (!package::BuildPackage(opt, out, result, error)) return Fail(error);
+    RemoveStaleStaging(out);
+    StagedPackage staged(out);
+    // Messages name the output, not its staging name.
+    auto failStaged = [&](std::string message) {
+        for (size_t at; (at = message.find(staged.Path())) != std::string::npos;)
+            message.replace(at, staged.Path().size(), out);
+        return Fail(message);
+    };
+    if (!package::BuildPackage(opt, staged.Path(), result, error)) return failStaged(error);
     if (sign) {
         // The first-disk stub and part 1 are executables; later parts are data only.
         for (size_t i = 0; i < result.outputs.size() && i < 2; ++i)
-            if (!SignFile(result.outputs[i], cert, key, pass, signArgs, error)) return Fail(error);
+            if (!SignFile(result.outputs[i], cert, key, pass, signArgs, error))
+                return failStaged(error);
     }
+    if (!staged.Commit(result.outputs, error)) return Fail(error);
     if (!quiet) {
         std::fprintf(
             stderr, "stubpack: wrote %s: %zu files, %zu entries%s\n", out.c_str(), opt.files.size(),

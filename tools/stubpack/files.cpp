@@ -84,61 +84,6 @@ bool SetFileDosTime(const std::string& path, uint32_t dosTime) {
 #endif
 }
 
-bool ScanPayload(const std::string& dir, std::vector<package::PayloadFile>& files,
-                 std::string& error) {
-    files.clear();
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
-        error = "payload folder " + dir + " does not exist or is not a folder";
-        return false;
-    }
-    fs::recursive_directory_iterator it(dir, fs::directory_options::follow_directory_symlink, ec);
-    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path& p = it->path();
-        fs::file_status st = fs::status(p, ec);
-        if (ec) break;
-        if (fs::is_directory(st)) continue;
-        std::string rel = fs::relative(p, dir, ec).generic_string();
-        if (ec) break;
-        if (!fs::is_regular_file(st)) {
-            error = "payload entry " + rel + " is not a regular file";
-            return false;
-        }
-        std::string stored = rel;
-        std::replace(stored.begin(), stored.end(), '/', '\\');
-        bool ascii = std::all_of(stored.begin(), stored.end(),
-                                 [](char c) { return (unsigned char)c < 0x80; });
-        if (!ascii || !package::IsSafeEntryName(stored)) {
-            error = "payload file name '" + rel +
-                    "' cannot be stored (use ASCII without control characters and <>:\"|?*, "
-                    "no trailing dot or blank)";
-            return false;
-        }
-        package::PayloadFile f;
-        f.storedName = stored;
-        f.sourcePath = p.string();
-        f.size = fs::file_size(p, ec);
-        if (ec) break;
-        f.dosTime = DosTimeOfFile(f.sourcePath);
-        files.push_back(f);
-    }
-    if (ec) {
-        error = "cannot read the payload folder " + dir + ": " + ec.message();
-        return false;
-    }
-    std::sort(files.begin(), files.end(),
-              [](const package::PayloadFile& a, const package::PayloadFile& b) {
-                  return a.storedName < b.storedName;
-              });
-    for (size_t i = 1; i < files.size(); ++i)
-        if (SameText(files[i - 1].storedName, files[i].storedName)) {
-            error = "payload files " + files[i - 1].storedName + " and " + files[i].storedName +
-                    " differ only in case, which Windows cannot hold apart";
-            return false;
-        }
-    return true;
-}
-
 int RunProgram(const std::vector<std::string>& argv) {
     std::vector<char*> av;
     for (const std::string& a : argv)

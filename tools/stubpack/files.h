@@ -8,10 +8,6 @@
 namespace stubpack {
 
 bool ReadWholeFile(const std::string& path, std::string& out);
-// Every regular file below dir, sorted by stored name; fails on a name that
-// cannot be stored or an entry that is not a regular file or folder.
-bool ScanPayload(const std::string& dir, std::vector<package::PayloadFile>& files,
-                 std::string& error);
 // ASCII case-insensitive equality.
 bool SameText(const std::string& a, const std::string& b);
 // Runs a program found on PATH; its exit code, or -1 when it cannot start.

@@ -7,6 +7,7 @@
 #include "tools/stubpack/commands.h"
 #include "tools/stubpack/files.h"
 #include "tools/stubpack/part_files.h"
+#include "tools/stubpack/staged_output.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -257,10 +258,13 @@ namespace {
 // Writes the entries as the stub does: an entry whose name would leave the
 // folder is skipped and its run marker ignored, a block past its part's end
 // ends that part, and the other entries are written all the same. Each of
-// these is reported on standard error and counted.
+// these is reported on standard error and counted. A file is written under a
+// staging name and appears only once all its entries (same-name entries in a
+// row) are complete: a damaged entry or a missing part leaves no part of it.
 class ExtractVisitor : public package::PackageVisitor, public package::EntrySink {
   public:
-    explicit ExtractVisitor(std::string dir) : dir_(std::move(dir)) {}
+    explicit ExtractVisitor(std::string dir, bool verbose)
+        : dir_(std::move(dir)), verbose_(verbose) {}
     std::string error; // what ended the walk
     std::string runEntry;
     int written = 0;
@@ -274,12 +278,12 @@ class ExtractVisitor : public package::PackageVisitor, public package::EntrySink
                const package::BlockInfo& b) override {
         if (b.isHeader) return true;
         std::string err;
-        writeFailed_ = false;
+        writeFailed_ = skipped_ = false;
         package::EntryResult r = package::DecodeEntry(src, b.block, *this, err);
-        CloseOut();
-        if (r == package::EntryResult::Ok && !writeFailed_ && pendingTime_)
-            SetFileDosTime(outPath_, pendingTime_);
         const std::string where = p.path + " entry at " + std::to_string(b.block.offset);
+        if (skipped_) return true;
+        if (r == package::EntryResult::Ok && !writeFailed_) return true;
+        if (r != package::EntryResult::Skipped) Discard(where);
         // The stub ends the whole extraction at data zlib rejects.
         if (r == package::EntryResult::InflateError) {
             error = where + ": inflate error: " + err;
@@ -297,26 +301,43 @@ class ExtractVisitor : public package::PackageVisitor, public package::EntrySink
         if (!package::IsSafeEntryName(h.name)) {
             Problem("skipped entry '" + package::Printable(h.name) +
                     "': its name would leave the target folder or names a device");
+            skipped_ = true;
             return false;
         }
         if (!h.runEntry.empty()) runEntry = h.runEntry;
         std::string rel = h.name;
         for (char& c : rel)
             if (c == '\\') c = '/';
-        outPath_ = (fs::path(dir_) / rel).string();
-        std::error_code ec;
-        fs::create_directories(fs::path(outPath_).parent_path(), ec);
-        bool fresh = seen_.insert(rel).second;
-        out_ = std::fopen(outPath_.c_str(), fresh ? "wb" : "ab");
         pendingTime_ = h.dosTime;
-        if (!out_) return WriteFailed();
-        if (fresh) ++written;
+        if (out_.IsOpen() && rel == openRel_) return true; // the next piece of the same file
+        if (!FinishFile()) return WriteFailed();
+        std::string target = (fs::path(dir_) / rel).string();
+        std::error_code ec;
+        fs::create_directories(fs::path(target).parent_path(), ec);
+        // A name seen before, not in a row: its entries are appended to what is there.
+        bool again = seen_.count(rel) != 0;
+        std::string err;
+        if (!out_.Open(target, again, err)) {
+            Problem(err);
+            return WriteFailed();
+        }
+        openRel_ = rel;
         return true;
     }
     bool Content(const char* p, size_t n) override {
-        return std::fwrite(p, 1, n, out_) == n || WriteFailed();
+        std::string err;
+        if (out_.Write(p, n, err)) return true;
+        Problem(err);
+        return WriteFailed();
     }
-    ~ExtractVisitor() override { CloseOut(); }
+    // After the walk: the last file is complete when the walk read every part.
+    bool Finish(bool complete) {
+        if (!complete) {
+            Discard("the package");
+            return false;
+        }
+        return FinishFile();
+    }
 
   private:
     void Problem(const std::string& message) {
@@ -324,18 +345,33 @@ class ExtractVisitor : public package::PackageVisitor, public package::EntrySink
         ++problems;
     }
     bool WriteFailed() {
-        if (!writeFailed_) Problem("cannot write " + outPath_);
         writeFailed_ = true;
         return false;
     }
-    void CloseOut() {
-        if (out_ && std::fclose(out_) != 0) WriteFailed();
-        out_ = nullptr;
+    void Discard(const std::string& where) {
+        if (!out_.IsOpen()) return;
+        Fail("not written: " + out_.Target() + " (damaged or incomplete in " + where + ")");
+        out_.Discard();
+        openRel_.clear();
     }
-    std::string dir_, outPath_;
-    std::FILE* out_ = nullptr;
+    bool FinishFile() {
+        if (!out_.IsOpen()) return true;
+        std::string err, target = out_.Target(), rel = openRel_;
+        openRel_.clear();
+        if (!out_.Commit(err)) {
+            Problem(err);
+            return false;
+        }
+        if (pendingTime_) SetFileDosTime(target, pendingTime_);
+        if (seen_.insert(rel).second) ++written;
+        if (verbose_) std::printf("%s\n", target.c_str());
+        return true;
+    }
+    std::string dir_, openRel_;
+    bool verbose_;
+    StagedFile out_;
     uint32_t pendingTime_ = 0;
-    bool writeFailed_ = false;
+    bool writeFailed_ = false, skipped_ = false;
     std::set<std::string> seen_;
 };
 
@@ -346,6 +382,7 @@ int ExtractCommand(Args& args) {
         std::fputs(kExtractHelp, stdout);
         return 0;
     }
+    bool verbose = args.Flag("--verbose");
     std::vector<std::string> pos = args.Positional();
     std::string left = args.Leftover();
     if (!left.empty()) return Fail("extract: " + left, 2);
@@ -361,11 +398,15 @@ int ExtractCommand(Args& args) {
     std::error_code ec;
     fs::create_directories(pos[1], ec);
     if (!fs::is_directory(pos[1], ec)) return Fail("cannot create the folder " + pos[1]);
-    ExtractVisitor v(pos[1]);
+    ExtractVisitor v(pos[1], verbose);
     StdPartFiles parts;
     std::string error;
-    if (int code = WalkFailure(package::WalkPackage(path, parts, v, error), error)) return code;
+    package::WalkResult walk = package::WalkPackage(path, parts, v, error);
+    bool complete = walk == package::WalkResult::Done && v.error.empty();
+    bool finished = v.Finish(complete);
+    if (int code = WalkFailure(walk, error)) return code;
     if (!v.error.empty()) return Fail(v.error);
+    if (!finished) return Fail("extraction failed");
     std::printf("extracted %d files to %s%s\n", v.written, pos[1].c_str(),
                 v.runEntry.empty() ? "" : ("; run entry: " + v.runEntry).c_str());
     if (v.problems) return Fail(std::to_string(v.problems) + " entries skipped or damaged");
