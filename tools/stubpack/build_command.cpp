@@ -8,6 +8,7 @@
 #include "tools/stubpack/commands.h"
 #include "tools/stubpack/files.h"
 #include "tools/stubpack/payload_scan.h"
+#include "tools/stubpack/signing.h"
 #include "tools/stubpack/staged_output.h"
 
 #include <algorithm>
@@ -68,11 +69,17 @@ const char kBuildHelp[] =
     "  --threads N             compression threads (default: all cores)\n"
     "  --disk-size SIZE        split into a first-disk stub and part files of at most\n"
     "                          SIZE bytes per disk (suffix K, M or G)\n"
-    "signing:\n"
-    "  --sign                  sign the package (and part 1) with osslsigncode\n"
-    "  --cert FILE --key FILE  certificate and key for signing\n"
-    "  --sign-pass TEXT        key password\n"
-    "  --sign-arg ARG          further osslsigncode argument (repeatable)\n"
+    "signing (osslsigncode; the output is replaced only once the signature verifies):\n"
+    "  --sign                  sign the package (with --disk-size: the first-disk stub\n"
+    "                          and part 1)\n"
+    "  --cert FILE --key FILE  certificate (chain) and private key, PEM or DER\n"
+    "  --pkcs12 FILE           certificate and key in one PKCS#12 file instead\n"
+    "  --sign-pass-file FILE   the key password is the content of FILE\n"
+    "  --sign-pass-env NAME    the key password is the environment variable NAME\n"
+    "  --timestamp URL         RFC 3161 time-stamp server\n"
+    "  --ca FILE               the signature must verify against these CA certificates\n"
+    "                          (default: the --cert file, or the PKCS#12 certificates)\n"
+    "  --sign-arg ARG          further osslsigncode sign argument (repeatable)\n"
     "  --quiet                 no progress line\n";
 
 bool ReadLanguageFile(const std::string& path, std::string& entry, std::string& error) {
@@ -169,36 +176,6 @@ class ProgressLine {
     Clock::time_point start_, last_;
 };
 
-bool SignFile(const std::string& path, const std::string& cert, const std::string& key,
-              const std::string& pass, const std::vector<std::string>& extra, std::string& error) {
-    std::string signing = path + ".signing";
-    std::vector<std::string> cmd = {"osslsigncode", "sign", "-certs", cert, "-key", key};
-    if (!pass.empty()) cmd.insert(cmd.end(), {"-pass", pass});
-    cmd.insert(cmd.end(), extra.begin(), extra.end());
-    cmd.insert(cmd.end(), {"-in", path, "-out", signing});
-    int rc = RunProgram(cmd);
-    std::error_code ec;
-    if (rc != 0) {
-        fs::remove(signing, ec);
-        error = "osslsigncode failed on " + path + " (exit code " + std::to_string(rc) + ")";
-        return false;
-    }
-    fs::rename(signing, path, ec);
-    if (ec) {
-        error = "cannot rename " + signing + ": " + ec.message();
-        return false;
-    }
-    // The signed file must still read as the same package and pass its check.
-    package::StdFileSource src(path);
-    package::PackageTrailer t;
-    if (!package::ReadTrailer(src, t) || !t.MagicMatches() ||
-        !package::CheckValuePasses(package::ComputeCheckValue(src, t.Size()), t.CheckValue())) {
-        error = "the signed file " + path + " no longer reads as a package";
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int BuildCommand(Args& args) {
@@ -273,18 +250,15 @@ int BuildCommand(Args& args) {
     }
     if (args.Value("--disk-size", text) && !ParseSize(text, opt.diskSize))
         return Fail("build: --disk-size needs a size such as 650M", 2);
-    bool sign = args.Flag("--sign");
-    std::string cert, key, pass;
-    bool hasCert = args.Value("--cert", cert), hasKey = args.Value("--key", key);
-    args.Value("--sign-pass", pass);
-    std::vector<std::string> signArgs = args.Values("--sign-arg");
+    SignOptions signing;
+    std::string usage;
+    if (!ReadSignOptions(args, signing, usage)) return Fail("build: " + usage, 2);
     bool quiet = args.Flag("--quiet");
     ScanOptions scan;
     scan.dotFiles = args.Flag("--dot-files");
     scan.excludes = args.Values("--exclude");
     std::string left = args.Leftover();
     if (!left.empty()) return Fail("build: " + left, 2);
-    if (sign && (!hasCert || !hasKey)) return Fail("build: --sign needs --cert and --key", 2);
     if (web && hasPayload) return Fail("build: a web-download stub carries no payload", 2);
     if (web && !dlAny) return Fail("build: --web-download needs the --download-* options", 2);
 
@@ -347,11 +321,19 @@ int BuildCommand(Args& args) {
         return Fail(message);
     };
     if (!package::BuildPackage(opt, staged.Path(), result, error)) return failStaged(error);
-    if (sign) {
+    if (signing.sign) {
+        Signer signer(signing, staged.Path());
         // The first-disk stub and part 1 are executables; later parts are data only.
-        for (size_t i = 0; i < result.outputs.size() && i < 2; ++i)
-            if (!SignFile(result.outputs[i], cert, key, pass, signArgs, error))
-                return failStaged(error);
+        for (size_t i = 0; i < result.outputs.size() && i < 2; ++i) {
+            if (!signer.SignAndVerify(result.outputs[i], error)) return failStaged(error);
+            // The signed file must still read as the same package and pass its check.
+            package::StdFileSource src(result.outputs[i]);
+            package::PackageTrailer t;
+            if (!package::ReadTrailer(src, t) || !t.MagicMatches() ||
+                !package::CheckValuePasses(package::ComputeCheckValue(src, t.Size()),
+                                           t.CheckValue()))
+                return failStaged("the signed file " + out + " no longer reads as a package");
+        }
     }
     if (!staged.Commit(result.outputs, error)) return Fail(error);
     if (!quiet) {

@@ -14,6 +14,7 @@
 #else
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 extern char** environ;
 #endif
@@ -84,7 +85,7 @@ bool SetFileDosTime(const std::string& path, uint32_t dosTime) {
 #endif
 }
 
-int RunProgram(const std::vector<std::string>& argv) {
+int RunProgram(const std::vector<std::string>& argv, std::string* output) {
     std::vector<char*> av;
     for (const std::string& a : argv)
         av.push_back(const_cast<char*>(a.c_str()));
@@ -98,10 +99,32 @@ int RunProgram(const std::vector<std::string>& argv) {
     for (const std::string& a : quoted)
         qv.push_back(a.c_str());
     qv.push_back(nullptr);
+    if (output) output->clear();
     return int(_spawnvp(_P_WAIT, argv[0].c_str(), qv.data()));
 #else
+    int pipeFds[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) {
+        if (pipe(pipeFds) != 0) return -1;
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+    }
     pid_t pid;
-    if (posix_spawnp(&pid, av[0], nullptr, nullptr, av.data(), environ) != 0) return -1;
+    int rc = posix_spawnp(&pid, av[0], &actions, nullptr, av.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (output) {
+        close(pipeFds[1]);
+        output->clear();
+        char buf[4096];
+        ssize_t n;
+        while (rc == 0 && (n = read(pipeFds[0], buf, sizeof buf)) > 0)
+            output->append(buf, size_t(n));
+        close(pipeFds[0]);
+    }
+    if (rc != 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

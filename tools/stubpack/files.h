@@ -11,7 +11,8 @@ bool ReadWholeFile(const std::string& path, std::string& out);
 // ASCII case-insensitive equality.
 bool SameText(const std::string& a, const std::string& b);
 // Runs a program found on PATH; its exit code, or -1 when it cannot start.
-int RunProgram(const std::vector<std::string>& argv);
+// With output set, the program's standard output and error go there.
+int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
 // The local-time DOS date of a file's modification time (0 when unknown).
 uint32_t DosTimeOfFile(const std::string& path);
 // Sets a file's modification time from a local-time DOS date.

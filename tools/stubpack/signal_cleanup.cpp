@@ -42,7 +42,7 @@ void RemoveStagedFiles() {
     char path[kPathMax];
     for (int s = 0; s < kSlots; ++s) {
         if (!g_used[s]) continue;
-        for (const char* suffix : {"", ".spool", ".signing", ".pass"}) {
+        for (const char* suffix : {"", ".spool", ".signing", ".pass", ".ca"}) {
             Join(path, g_bases[s], suffix);
             RemoveFile(path);
         }

@@ -8,7 +8,7 @@ namespace stubpack {
 
 void InstallSignalCleanup();
 // A staging base name: the handler removes it, base.spool, base.signing,
-// base.pass and base.001, base.002, ...
+// base.pass, base.ca and base.001, base.002, ...
 void AddStagedBase(const std::string& base);
 void RemoveStagedBase(const std::string& base);
 

@@ -76,7 +76,7 @@ StagedPackage::~StagedPackage() {
 }
 
 void StagedPackage::RemoveStaged() {
-    for (const char* suffix : {"", ".spool", ".signing", ".pass"})
+    for (const char* suffix : {"", ".spool", ".signing", ".pass", ".ca"})
         RemoveQuietly(staged_ + suffix);
     for (int n = 1; n <= package::kMaxParts; ++n) {
         std::error_code ec;
