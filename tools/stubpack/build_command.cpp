@@ -7,6 +7,7 @@
 #include "core/util/ksub.h"
 #include "tools/stubpack/commands.h"
 #include "tools/stubpack/files.h"
+#include "tools/stubpack/package_check.h"
 #include "tools/stubpack/payload_scan.h"
 #include "tools/stubpack/signing.h"
 #include "tools/stubpack/staged_output.h"
@@ -324,16 +325,14 @@ int BuildCommand(Args& args) {
     if (signing.sign) {
         Signer signer(signing, staged.Path());
         // The first-disk stub and part 1 are executables; later parts are data only.
-        for (size_t i = 0; i < result.outputs.size() && i < 2; ++i) {
+        for (size_t i = 0; i < result.outputs.size() && i < 2; ++i)
             if (!signer.SignAndVerify(result.outputs[i], error)) return failStaged(error);
-            // The signed file must still read as the same package and pass its check.
-            package::StdFileSource src(result.outputs[i]);
-            package::PackageTrailer t;
-            if (!package::ReadTrailer(src, t) || !t.MagicMatches() ||
-                !package::CheckValuePasses(package::ComputeCheckValue(src, t.Size()),
-                                           t.CheckValue()))
-                return failStaged("the signed file " + out + " no longer reads as a package");
-        }
+        // The signed files must still read as the same, sound package.
+        CheckOptions check;
+        check.threads = opt.threads;
+        CheckReport report = CheckPackage(staged.Path(), check);
+        if (!report.Ok())
+            return failStaged("the signed package does not verify: " + report.problems[0]);
     }
     if (!staged.Commit(result.outputs, error)) return Fail(error);
     if (!quiet) {

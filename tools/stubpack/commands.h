@@ -7,6 +7,7 @@ namespace stubpack {
 int BuildCommand(Args& args);
 int InspectCommand(Args& args);
 int ExtractCommand(Args& args);
+int VerifyCommand(Args& args);
 int TokenCommand(Args& args);
 
 // "stubpack: " + message on standard error; returns the exit code 1 (2 for usage errors).

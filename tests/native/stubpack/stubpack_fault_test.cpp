@@ -1,9 +1,8 @@
 // Every error path of stubpack build and extract: the run fails with a
 // message that names the cause, an earlier output stays as it was, nothing
 // new is left behind, and the sanitizers stay silent.
-#include "core/package/walk.h"
-#include "tests/native/package/package_fixtures.h"
 #include "tests/native/stubpack/cli_runner.h"
+#include "tests/native/stubpack/package_places.h"
 
 #include <chrono>
 #include <csignal>
@@ -16,6 +15,9 @@
 
 namespace fs = std::filesystem;
 using stubpacktest::CliRun;
+using stubpacktest::Entries;
+using stubpacktest::EntryPlace;
+using stubpacktest::FlipByte;
 using stubpacktest::Names;
 using stubpacktest::RunTool;
 using stubpacktest::SanitizerReported;
@@ -192,45 +194,6 @@ TEST_F(StubpackFaults, AKilledBuildLeavesTheEarlierOutput) {
     CliRun r = RunTool(Build(""));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(Names(P("out")), (std::set<std::string>{"p.exe"}));
-}
-
-// Where each entry of a package (and its parts) lies.
-struct EntryPlace {
-    std::string part, name;
-    uint64_t offset;
-    uint32_t length;
-    bool compressed;
-};
-
-std::vector<EntryPlace> Entries(const std::string& path) {
-    struct Collect : package::PackageVisitor {
-        std::vector<EntryPlace> found;
-        bool Part(const package::PartInfo&, package::ByteSource&) override { return true; }
-        bool Block(const package::PartInfo& p, package::ByteSource& src,
-                   const package::BlockInfo& b) override {
-            if (b.isHeader) return true;
-            std::string text, error;
-            package::DecodeEntryText(src, b.block, text, error);
-            found.push_back({p.path, package::ParseEntryHeader(text.c_str()).name, b.block.offset,
-                             b.block.length, b.block.compressed});
-            return true;
-        }
-        bool BlockPastEnd(const package::PartInfo&, const package::StoredBlock&) override {
-            return false;
-        }
-    } v;
-    fixtures::FileParts parts;
-    std::string error;
-    package::WalkPackage(path, parts, v, error);
-    return v.found;
-}
-
-void FlipByte(const std::string& path, uint64_t at) {
-    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekg(std::streamoff(at));
-    char c = char(f.get() ^ 0x55);
-    f.seekp(std::streamoff(at));
-    f.put(c);
 }
 
 TEST_F(StubpackFaults, ExtractionWritesNoPartialFile) {
