@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -66,6 +67,9 @@ const char kBuildHelp[] =
     "  --flags N               further bits of flag byte 65 (0..255)\n"
     "  --set-byte OFFSET=VALUE a reserved trailer byte (0, 2, 3, 20..27, 64)\n"
     "compression and layout:\n"
+    "  --mtime TIME            every entry's date: seconds since 1970 or\n"
+    "                          YYYY-MM-DD[THH:MM[:SS]], UTC (default: SOURCE_DATE_EPOCH\n"
+    "                          when set, else each file's local modification time)\n"
     "  --level N               zlib level 0..9 (default 6)\n"
     "  --threads N             compression threads (default: all cores)\n"
     "  --disk-size SIZE        split into a first-disk stub and part files of at most\n"
@@ -147,9 +151,20 @@ bool BlockList(const std::vector<std::string>& items, std::string& list, std::st
     return true;
 }
 
-std::string Scramble(const std::string& plain) {
-    static std::mt19937 rng{std::random_device{}()};
-    return package::ScrambleToken(plain, [] { return uint8_t(rng()); });
+// The padding of a scrambled token is random, except in a reproducible build:
+// there it follows from the token and the build time, so equal inputs give
+// equal bytes.
+std::string Scramble(const std::string& plain, const int64_t* buildTime) {
+    std::mt19937 rng;
+    if (buildTime) {
+        uint32_t h = 2166136261u;
+        for (char c : plain + "|" + std::to_string(*buildTime))
+            h = (h ^ uint8_t(c)) * 16777619u;
+        rng.seed(h);
+    } else {
+        rng.seed(std::random_device{}());
+    }
+    return package::ScrambleToken(plain, [&rng] { return uint8_t(rng()); });
 }
 
 class ProgressLine {
@@ -255,6 +270,21 @@ int BuildCommand(Args& args) {
     std::string usage;
     if (!ReadSignOptions(args, signing, usage)) return Fail("build: " + usage, 2);
     bool quiet = args.Flag("--quiet");
+    // A fixed date for every entry: --mtime, else SOURCE_DATE_EPOCH.
+    int64_t buildTime = 0;
+    bool fixedTime = false;
+    if (args.Value("--mtime", text)) {
+        if (!ParseBuildTime(text, buildTime))
+            return Fail("build: --mtime needs seconds since 1970 or YYYY-MM-DD[THH:MM[:SS]] (UTC)",
+                        2);
+        fixedTime = true;
+    } else if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) {
+        if (!ParseBuildTime(epoch, buildTime) || std::string(epoch).find('-') != std::string::npos)
+            return Fail("build: SOURCE_DATE_EPOCH must be seconds since 1970", 2);
+        fixedTime = true;
+    }
+    if (fixedTime && DosTimeOfEpoch(buildTime) == 0)
+        return Fail("build: the build time lies outside 1980..2107, which entries cannot hold", 2);
     ScanOptions scan;
     scan.dotFiles = args.Flag("--dot-files");
     scan.excludes = args.Values("--exclude");
@@ -271,12 +301,13 @@ int BuildCommand(Args& args) {
         opt.languageBlock += entry + package::kLanguageListDelimiter;
     }
     // Empty items are stored as such; a present key with an empty value is "no token".
-    if (hasToken) params[package::param::kToken] = Scramble(token);
+    const int64_t* seed = fixedTime ? &buildTime : nullptr;
+    if (hasToken) params[package::param::kToken] = Scramble(token, seed);
     std::vector<std::string> items(params, params + package::kBlockItemCount);
     if (!BlockList(items, opt.parameterBlock, error, "parameter block")) return Fail(error);
 
     if (dlAny) {
-        if (hasDlToken) dl[package::download::kToken] = Scramble(dlToken);
+        if (hasDlToken) dl[package::download::kToken] = Scramble(dlToken, seed);
         if (hasSetupFile) {
             std::error_code ec;
             uint64_t size = fs::file_size(setupFile, ec);
@@ -295,6 +326,9 @@ int BuildCommand(Args& args) {
     }
 
     if (hasPayload && !ScanPayload(payloadDir, scan, opt.files, error)) return Fail(error);
+    if (fixedTime)
+        for (package::PayloadFile& f : opt.files)
+            f.dosTime = DosTimeOfEpoch(buildTime);
     if (!noRun) {
         std::string want = haveRun ? runName : "Engine.exe";
         std::replace(want.begin(), want.end(), '/', '\\');

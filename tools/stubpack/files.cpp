@@ -61,6 +61,77 @@ uint32_t DosTimeOfFile(const std::string& path) {
                                 tm.tm_sec);
 }
 
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    int64_t era = (y >= 0 ? y : y - 399) / 400;
+    unsigned yoe = unsigned(y - era * 400);
+    unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    unsigned doe = unsigned(z - era * 146097);
+    unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = int64_t(yoe) + era * 400 + (m <= 2);
+}
+
+bool Digits(const std::string& s, size_t at, size_t n, unsigned& out) {
+    if (at + n > s.size()) return false;
+    out = 0;
+    for (size_t i = at; i < at + n; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        out = out * 10 + unsigned(s[i] - '0');
+    }
+    return true;
+}
+
+} // namespace
+
+uint32_t DosTimeOfEpoch(int64_t seconds) {
+    int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    int64_t rest = seconds - days * 86400;
+    int64_t y;
+    unsigned m, d;
+    CivilFromDays(days, y, m, d);
+    if (y < 1980 || y > 2107) return 0;
+    return package::PackDosTime(int(y), int(m), int(d), int(rest / 3600), int(rest / 60 % 60),
+                                int(rest % 60));
+}
+
+bool ParseBuildTime(const std::string& text, int64_t& seconds) {
+    std::string t = text;
+    if (!t.empty() && t[0] == '@') t.erase(0, 1);
+    if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) {
+        if (t.size() > 12) return false;
+        seconds = std::stoll(t);
+        return true;
+    }
+    if (!t.empty() && (t.back() == 'Z' || t.back() == 'z')) t.pop_back();
+    unsigned y, mo, d, h = 0, mi = 0, s = 0;
+    if (!Digits(t, 0, 4, y) || t.size() < 10 || t[4] != '-' || !Digits(t, 5, 2, mo) ||
+        t[7] != '-' || !Digits(t, 8, 2, d))
+        return false;
+    if (t.size() > 10) {
+        if ((t[10] != 'T' && t[10] != ' ') || !Digits(t, 11, 2, h) || t.size() < 16 ||
+            t[13] != ':' || !Digits(t, 14, 2, mi))
+            return false;
+        if (t.size() > 16 && (t.size() != 19 || t[16] != ':' || !Digits(t, 17, 2, s))) return false;
+    }
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return false;
+    seconds = DaysFromCivil(y, mo, d) * 86400 + int64_t(h) * 3600 + int64_t(mi) * 60 + s;
+    return true;
+}
+
 bool SetFileDosTime(const std::string& path, uint32_t dosTime) {
     std::tm tm{};
     tm.tm_year = int((dosTime >> 25) & 0x7F) + 80;

@@ -15,6 +15,12 @@ bool SameText(const std::string& a, const std::string& b);
 int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
 // The local-time DOS date of a file's modification time (0 when unknown).
 uint32_t DosTimeOfFile(const std::string& path);
+// The DOS date of a moment given in seconds since 1970 (UTC), read as UTC
+// wall-clock time so that it does not depend on the time zone (0 outside 1980..2107).
+uint32_t DosTimeOfEpoch(int64_t seconds);
+// A build date: seconds since 1970 ("1700000000" or "@1700000000") or a UTC
+// date "YYYY-MM-DD", "YYYY-MM-DDTHH:MM[:SS]" (a trailing "Z" allowed).
+bool ParseBuildTime(const std::string& text, int64_t& seconds);
 // Sets a file's modification time from a local-time DOS date.
 bool SetFileDosTime(const std::string& path, uint32_t dosTime);
 
