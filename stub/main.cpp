@@ -15,6 +15,7 @@
 #include "stub/util/paths.h"
 #include "stub/util/sysinfo.h"
 #include "win/errors.h"
+#include "win/loader.h"
 
 #include <windows.h>
 
@@ -82,9 +83,23 @@ int RunStub(const std::string& commandLine) {
     return int(run.exitCode);
 }
 
+// Before anything else can load a DLL by name: only the system folder is
+// searched, never the folder this file was started from (a Downloads
+// folder) or the current one.
+void RestrictDllSearch() {
+    using SetDefaultDirsFn = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    const auto setDefault = win::ProcAddress<SetDefaultDirsFn>(kernel, "SetDefaultDllDirectories");
+    if (setDefault) setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Takes the current folder out of the search where the call above is
+    // missing (Windows 7 without its loader update).
+    SetDllDirectoryA("");
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    RestrictDllSearch();
     const std::string pid = win::ProcessIdText();
     const char* raw = GetCommandLineA();
     const std::string commandLine = raw ? raw : "";

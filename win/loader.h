@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 namespace win {
 
@@ -22,8 +23,18 @@ template <typename Fn> Fn ProcAddress(HMODULE module, const char* name) {
     return module ? AsFunction<Fn>(GetProcAddress(module, name)) : nullptr;
 }
 
-// Loads `library` and returns its entry point; with `module` null the library
-// stays loaded, otherwise the caller owns it (null when the entry is absent).
+// Loads a DLL of the system folder by its name: never one from the program's
+// folder, the current folder or PATH, where another user may have put a file
+// of that name. Null when the system has none.
+HMODULE LoadSystemLibrary(const char* name);
+// The same for a DLL at an explicit full path.
+HMODULE LoadLibraryAt(const std::string& path);
+// The folder of the running program, with a trailing backslash.
+std::string ProgramFolder();
+
+// Loads `library` from the system folder and returns its entry point; with
+// `module` null the library stays loaded, otherwise the caller owns it (null
+// when the entry is absent).
 FARPROC LoadProcAddress(const char* library, const char* entryPoint, HMODULE* module);
 
 template <typename Fn> Fn LoadProc(const char* library, const char* entryPoint) {

@@ -20,6 +20,13 @@ std::string RemoveOption(const std::string& commandLine, const std::string& opti
     return out;
 }
 
+std::string EngineProgramPath(const EngineCall& call) {
+    const size_t star = call.runEntry.find(kRunMarker);
+    const std::string program =
+        star == std::string::npos ? call.runEntry : Trim(call.runEntry.substr(0, star));
+    return PathSlashOf(call.targetFolder, true) + program;
+}
+
 std::string EngineCommandLine(const EngineCall& call) {
     std::string program = call.runEntry;
     std::string arguments = call.arguments;

@@ -34,6 +34,9 @@ struct EngineCall {
 // " /TH_ID=" + token, " /OriginExe=" + quoted exe path unless one is there,
 // " /AutoUpdateProg" for an agent; without "/SpanCdLvl=" and "/SpanDiskFName1=".
 std::string EngineCommandLine(const EngineCall& call);
+// The program of that command line: folder + program, the application name
+// that is started.
+std::string EngineProgramPath(const EngineCall& call);
 
 // Bytes as megabytes: 1 decimal above 10, 2 from 1, else 3; negative is 0.
 std::string MegabyteText(double bytes, char decimalSeparator);

@@ -33,6 +33,8 @@ constexpr LangText kDownloadQuestion{
            "Internet...<p>Please make sure your Internet connection is properly set.<p><p>Continue "
            "with Setup?<p><P>Size: <SIZE> MB<P>"};
 constexpr LangText kNoConnection{"s12", "No valid Internet Connection.<p>Can not Download File!"};
+constexpr LangText kUntrustedPackage{
+    "s13", "The setup file is not signed by the publisher of this program.<P>It was not started."};
 constexpr LangText kButtons{"BtnText", "|&OK|&Cancel|&Yes|&No|&Abort|&Retry|&Ignore|"};
 constexpr LangText kAttention{"Attention", "Attention"};
 constexpr LangText kConfirm{"Confirm", "Confirm"};

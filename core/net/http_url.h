@@ -11,3 +11,8 @@ std::string CompleteHttpUrl(const std::string& url);
 // The caption shown while a URL downloads: its last path element. Every "/"
 // is read as "\" and the file-name part is taken (after the last "\" or ":").
 std::string UrlCaption(const std::string& url);
+
+// An address a notice may open: "http://" or "https://" (any case) at the
+// start, then a host, and no blank or control character anywhere. Anything
+// else (a local program, a "file:" or other handler) is refused.
+bool IsWebAddress(const std::string& address);

@@ -75,14 +75,16 @@ std::string DiskFreeQueryPath(const std::string& path, bool extendedQuery) {
 }
 
 std::string SelfDeleteScript(const std::string& exe, const std::string& folder,
-                             const std::string& batch, const std::string& quote,
-                             bool removeFolder) {
+                             const std::string& batch, const std::string& quote, bool removeFolder,
+                             const std::string& batchFolder) {
     const std::string q = quote;
     std::string s = ":START\r\n";
     s += "DEL " + q + exe + q + "\r\n";
     s += "IF exist " + q + exe + q + " GOTO START\r\n";
     if (removeFolder) s += "RD " + q + folder + q + "\r\n";
-    s += "DEL " + q + batch + q + "\r\n";
+    s += "DEL " + q + batch + q;
+    if (!batchFolder.empty()) s += " & RD " + q + batchFolder + q;
+    s += "\r\n";
     return s;
 }
 

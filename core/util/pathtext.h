@@ -29,8 +29,11 @@ std::string DiskFreeQueryPath(const std::string& path, bool extendedQuery);
 
 // Script of the self-deleting batch: repeat deleting exe until it is gone,
 // optionally remove its folder, then delete the batch. Lines end in CR LF.
+// With batchFolder, the batch's own folder goes on the batch's last line (a
+// batch reads no further line once it has deleted itself).
 std::string SelfDeleteScript(const std::string& exe, const std::string& folder,
-                             const std::string& batch, const std::string& quote, bool removeFolder);
+                             const std::string& batch, const std::string& quote, bool removeFolder,
+                             const std::string& batchFolder = std::string());
 
 // Chunk size of a chunked file write of `length` bytes: a tenth of the data,
 // at most 1 MiB, at least 1024 bytes (or the whole data when shorter).

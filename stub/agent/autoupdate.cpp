@@ -199,7 +199,7 @@ bool PerformAutoUpdate() {
                 DWORD exitCode = state.ExitCode;
                 installed = SetupRun(request, shortcuts, exitCode);
                 state.ExitCode = exitCode;
-                DeleteTree(SetupFolder(), false, nullptr);
+                RemoveSetupFolder();
                 Debug(" ==== PerformAutoUpdate-11 ====");
                 RelayMessage(relay::kUpdateRun, relay::kAfter);
 

@@ -1,6 +1,8 @@
 #include "stub/agent/informdlg.h"
 
 #include "core/agent/update_rules.h"
+#include "core/net/http_url.h"
+#include "core/package/entry.h"
 #include "core/util/numbers.h"
 #include "core/util/regtext.h"
 #include "core/util/text.h"
@@ -14,6 +16,7 @@
 #include "stub/util/paths.h"
 #include "stub/util/utils.h"
 #include "win/handles.h"
+#include "win/loader.h"
 
 #include <richedit.h>
 
@@ -46,6 +49,12 @@ std::string FileNamePart(const std::string& path) {
 }
 
 void OpenAddress(const std::string& address) {
+    // The notice comes from the network: only a web page may be opened, never
+    // a program or a file through the shell.
+    if (!IsWebAddress(address)) {
+        Debug(" ==== notice address not opened: " + package::Printable(address));
+        return;
+    }
     if (g_open) return g_open(address);
     ShellOpen(address, "", SW_SHOW);
 }
@@ -124,7 +133,7 @@ void RunNoticeWindow(HWND owner, const std::string& caption, const std::string& 
                      const std::string& fontName, int fontSize, int charset) {
     Notice n;
     n.address = address;
-    win::Module richEdit(LoadLibraryA("RICHED32.DLL"));
+    win::Module richEdit(win::LoadSystemLibrary("RICHED32.DLL"));
     n.buttonFont.reset(MakeFont(-ScaleByDpi(fontSize), charset, fontName));
     n.textFont.reset(
         MakeFont(agent::kNoticeTextFontHeight, charset, agent::NoticeTextFace(fontName)));

@@ -4,6 +4,7 @@
 #include "core/process/matching.h"
 #include "core/process/tasklist.h"
 #include "core/util/text.h"
+#include "stub/util/paths.h"
 #include "stub/util/process.h"
 #include "stub/util/sysinfo.h"
 #include "stub/util/utils.h"
@@ -71,8 +72,8 @@ uint32_t FindByTasklist(const std::string& target) {
     DWORD code = 0;
     // A tasklist that hangs must not hold the agent for good: a listing
     // takes well under a second.
-    RunCaptured("tasklist.exe", "/FO csv", SW_HIDE, nullptr, nullptr, 0, error, output, code,
-                kTasklistLimitMs);
+    RunCaptured(SystemDir(true) + "tasklist.exe", "/FO csv", SW_HIDE, nullptr, nullptr, 0, error,
+                output, code, kTasklistLimitMs);
     return TasklistProcessId(output, target);
 }
 

@@ -15,6 +15,7 @@
 #include "stub/net/commutils.h"
 #include "stub/net/inethttp.h"
 #include "stub/package/win_file_source.h"
+#include "stub/trust/publisher.h"
 #include "stub/ui/kdebug.h"
 #include "stub/ui/kmsgbox.h"
 #include "stub/util/abort_request.h"
@@ -364,6 +365,20 @@ bool DownloadFileAU(const std::string& sourceIn, const std::string& fileNameIn, 
                 DeleteFileA(target.c_str());
                 TraceLine("ERROR: " + error);
                 Error(error);
+            }
+            if (ok && kind == 2) {
+                const trust::Verdict verdict = trust::CheckPublisher(target);
+                Debug(" ==== Publisher check: " + verdict.reason);
+                TraceLine("Publisher check: " + verdict.reason);
+                if (!verdict.allowed) {
+                    ok = false;
+                    error = agent::AgentText(
+                        "s36", "The update is not signed by the publisher of this program.<P>It "
+                               "was not installed.");
+                    DeleteFileA(target.c_str());
+                    TraceLine("ERROR: " + error);
+                    Error(error);
+                }
             }
         }
         if (!error.empty() && path.size() > 2 && agent::info::RequestConfirmationBeforeDownload()) {

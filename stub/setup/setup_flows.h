@@ -31,6 +31,11 @@ class SetupFlow : public SetupWindowFlow {
 
   protected:
     void RunSetup(const std::string& agentCopyName) override;
+
+  private:
+    // The publisher check of a package named on the command line; a refusal
+    // is shown (traced only when hidden).
+    bool PublisherAllows(const std::string& package) const;
 };
 
 class WebSetupFlow : public SetupWindowFlow {

@@ -16,7 +16,12 @@ bool SpanRelaunch() {
     const std::string exe = ExePath(false);
     const size_t cut = exe.find_last_of("\\/");
     const std::string name = cut == std::string::npos ? exe : exe.substr(cut + 1);
-    const std::string copy = PathSlash(SetupFolder(), true) + kSpanCopyPrefix + name;
+    const std::string& folder = SetupFolder();
+    if (folder.empty()) {
+        ConsoleLine(pid + " ==== SpanRelaunch: no setup folder");
+        return false;
+    }
+    const std::string copy = PathSlash(folder, true) + kSpanCopyPrefix + name;
     if (!CopyFileA(exe.c_str(), copy.c_str(), FALSE)) {
         ConsoleLine(pid + " ==== SpanRelaunch: cannot copy to " + copy + ": " +
                     win::LastErrorText());
@@ -33,7 +38,7 @@ bool SpanRelaunch() {
     PROCESS_INFORMATION pi{};
     // Not WinExec: its wait for the copy's first idle moment would hold the
     // first disk's process while the copy extracts.
-    if (!CreateProcessA(nullptr, cl.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+    if (!CreateProcessA(copy.c_str(), cl.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
                         &pi)) {
         ConsoleLine(pid + " ==== SpanRelaunch: cannot start the copy: " + win::LastErrorText());
         DeleteFileA(copy.c_str());

@@ -9,6 +9,7 @@
 #include "stub/lang/langstrings.h"
 #include "stub/package/unpack.h"
 #include "stub/package/win_file_source.h"
+#include "stub/util/owned_folder.h"
 #include "stub/ui/kdebug.h"
 #include "stub/ui/kmsgbox.h"
 #include "stub/util/files.h"
@@ -46,25 +47,6 @@ State& S() {
     return state;
 }
 
-// Creates folder and its missing parents; true when it exists afterwards.
-bool MakeFolder(const std::string& folder) {
-    const std::string f = PathSlash(folder, false);
-    if (f.empty()) return false;
-    for (size_t at = f.find('\\', 3); at != std::string::npos; at = f.find('\\', at + 1))
-        CreateDirectoryA(f.substr(0, at).c_str(), nullptr);
-    CreateDirectoryA(f.c_str(), nullptr);
-    return win::IsFolder(f);
-}
-
-// Removed with its contents first when it exists, then made anew.
-std::string FreshFolder(const std::string& folder) {
-    if (win::IsFolder(folder)) DeleteTree(folder, true, nullptr);
-    if (!MakeFolder(folder))
-        ConsoleLine(win::ProcessIdText() + " Cannot create " + folder + ": " +
-                    win::LastErrorText());
-    return folder;
-}
-
 // Low word of the running file's DOS modification date-time (its time part).
 unsigned ExeDosTime() {
     WIN32_FILE_ATTRIBUTE_DATA attr{};
@@ -96,13 +78,18 @@ const std::string& SetupFolder() {
     if (!s.setupFolderMade) {
         s.setupFolderMade = true;
         s.setupFolder =
-            FreshFolder(TempDir(true) + kSetupFolderPrefix + std::to_string(ExeDosTime()));
+            CreateOwnedFolder(TempDir(true) + kSetupFolderPrefix + std::to_string(ExeDosTime()));
     }
     return s.setupFolder;
 }
 
 void RemoveSetupFolder() {
-    if (S().setupFolderMade) DeleteTree(S().setupFolder, true, nullptr);
+    State& s = S();
+    if (!s.setupFolderMade) return;
+    if (!s.setupFolder.empty()) DeleteTree(s.setupFolder, true, nullptr);
+    // The next run in this process makes a folder of its own again.
+    s.setupFolderMade = false;
+    s.setupFolder.clear();
 }
 
 const std::string& AltTempRoot() {
@@ -115,10 +102,16 @@ const std::string& AltTempRoot() {
         const std::string root = std::string(1, letters[i]) + ":\\";
         if (GetDriveTypeA(root.c_str()) != DRIVE_FIXED) continue;
         std::string folder = std::string(1, letters[i]) + ":\\TEMP";
+        const DWORD a = GetFileAttributesA(folder.c_str());
+        // Any local user may have prepared the TEMP folder: never through a
+        // link, and only into a probe folder made here.
+        if (a != INVALID_FILE_ATTRIBUTES &&
+            ((a & FILE_ATTRIBUTE_REPARSE_POINT) || !(a & FILE_ATTRIBUTE_DIRECTORY)))
+            continue;
         // An existing TEMP folder is left alone: the probe goes below it.
-        if (win::IsFolder(folder))
+        if (a != INVALID_FILE_ATTRIBUTES)
             folder += "\\TEMP" + std::to_string(RandomBetween(kRandomLow, kRandomHigh));
-        MakeFolder(folder);
+        if (!CreateDirectoryA(folder.c_str(), nullptr)) continue;
         const std::string probe = folder + kProbeFile;
         WriteFileText(probe, "aa", 0, false, nullptr);
         if (win::FileExists(probe)) noted[i] = DiskFree(folder);
@@ -147,8 +140,8 @@ const std::string& AltSetupFolder() {
         s.altFolderMade = true;
         const std::string& root = AltTempRoot();
         if (!root.empty())
-            s.altFolder =
-                FreshFolder(root + "_" + std::to_string(RandomBetween(kRandomLow, kRandomHigh)));
+            s.altFolder = CreateOwnedFolder(root + "_" +
+                                            std::to_string(RandomBetween(kRandomLow, kRandomHigh)));
     }
     return s.altFolder;
 }
@@ -258,7 +251,11 @@ bool SetupRun(const SetupRequest& request, ShortcutStep& shortcuts, DWORD& exitC
             PROCESS_INFORMATION pi{};
             std::vector<char> cl(commandLine.begin(), commandLine.end());
             cl.push_back('\0');
-            const BOOL started = CreateProcessA(nullptr, cl.data(), nullptr, nullptr, FALSE, 0,
+            // Named, so that the system does not search for it; a name the
+            // system would complete (no ".exe") is left to the system.
+            const std::string program = setupline::EngineProgramPath(call);
+            const char* application = win::FileExists(program) ? program.c_str() : nullptr;
+            const BOOL started = CreateProcessA(application, cl.data(), nullptr, nullptr, FALSE, 0,
                                                 nullptr, nullptr, &si, &pi);
             const DWORD startError = started ? 0 : GetLastError();
             win::Handle process(started ? pi.hProcess : nullptr);
@@ -298,6 +295,7 @@ bool SetupRun(const SetupRequest& request, ShortcutStep& shortcuts, DWORD& exitC
             ErrorMsg(0, GetLangString(pkg, lang::kBadCrc), GetLangString(pkg, lang::kError),
                      charset, buttons);
     }
-    if (!AltSetupFolder().empty()) DeleteTree(AltSetupFolder(), true, nullptr);
+    // Only one made for this run: asking for it here would probe the drives.
+    if (S().altFolderMade && !S().altFolder.empty()) DeleteTree(S().altFolder, true, nullptr);
     return result;
 }

@@ -7,10 +7,12 @@
 
 #include <string>
 
-// The temporary folder + "SETUP_" + the executable's DOS time; made afresh on
-// first use.
+// The temporary folder + "SETUP_" + the executable's DOS time, made afresh
+// by this run on first use (another name when that one is not ours, see
+// owned_folder.h); empty when no folder could be made.
 const std::string& SetupFolder();
-// DeleteTree of the setup folder, when it has been made.
+// DeleteTree of the setup folder, when it has been made; the next
+// SetupFolder() makes a new one.
 void RemoveSetupFolder();
 // A fixed drive among C:, D:, E: with more room than the temporary drive, as
 // "X:\TEMP" (or "X:\TEMP\TEMP" when that exists); empty when there is none.

@@ -15,6 +15,7 @@
 #include "stub/net/progbar.h"
 #include "stub/package/win_file_source.h"
 #include "stub/setup/stubsetup.h"
+#include "stub/trust/publisher.h"
 #include "stub/ui/kdebug.h"
 #include "stub/ui/kmsgbox.h"
 #include "stub/util/files.h"
@@ -70,7 +71,7 @@ std::string WebAgentCopyImage(std::string image) {
 void WebSetupStart(RunState& run, const std::string& agentCopyName) {
     const package::TGFileInfo& self = run.package;
     std::string source = self.DownloadSource();
-    if (!agentCopyName.empty()) {
+    if (!agentCopyName.empty() && !SetupFolder().empty()) {
         const std::string copy = PathSlash(SetupFolder(), true) + agentCopyName;
         if (!WriteAgentCopy(copy))
             ConsoleLine(win::ProcessIdText() + " ==== agent copy not written: " + copy + " " +
@@ -135,6 +136,11 @@ void WebSetup(RunState& run, const std::string& targetFolder, const std::string&
     if (error.empty()) {
         const package::TGFileInfo pkg = package::ReadPackageInfo(package);
         if (!pkg.SameDownloadToken(self)) ErrorPageMessage(package, "", url, kBadToken, error);
+    }
+    if (error.empty()) {
+        const trust::Verdict verdict = trust::CheckPublisher(package);
+        ConsoleLine(win::ProcessIdText() + " ==== Publisher check: " + verdict.reason);
+        if (!verdict.allowed) error = GetLangString(self, lang::kUntrustedPackage);
     }
     if (error.empty()) {
         SetupRequest request;

@@ -11,6 +11,7 @@
 #include "core/util/text.h"
 #include "stub/ui/kmsgbox_testing.h"
 #include "win/handles.h"
+#include "win/loader.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ int ScreenDpi() {
 // Loaded once and kept until the program ends.
 bool RichEditAvailable() {
     static const bool available = [] {
-        static win::Module lib(LoadLibraryA("RICHED32.DLL"));
+        static win::Module lib(win::LoadSystemLibrary("RICHED32.DLL"));
         WNDCLASSA wc;
         return lib && GetClassInfoA(nullptr, "RICHEDIT", &wc) != 0;
     }();

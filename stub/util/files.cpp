@@ -3,6 +3,7 @@
 #include "core/util/pathtext.h"
 #include "core/util/text.h"
 #include "stub/util/console.h"
+#include "stub/util/owned_folder.h"
 #include "stub/util/paths.h"
 #include "stub/util/utils.h"
 #include "win/fs.h"
@@ -228,7 +229,15 @@ bool DeleteFiles(const std::string& mask, bool clearAttributes) {
 bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressProc callback) {
     if (folder.empty()) return false;
     const std::string dir = PathSlash(folder, false);
-    const bool existed = win::IsFolder(dir);
+    const DWORD attributes = GetFileAttributesA(dir.c_str());
+    const bool existed =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    // A linked folder goes as a link, at the root as below it: what it points
+    // to is not ours, and an elevated run must not empty it.
+    if (existed && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveDirectoryA(dir.c_str());
+        return !win::IsFolder(dir);
+    }
     const std::string base = dir + "\\";
     DeleteFiles(base + "*.*", clearAttributes);
     bool cancel = false;
@@ -254,7 +263,9 @@ bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressPro
 }
 
 std::string WriteSelfDeleteBatch(const std::string& exe, bool removeFolder, bool shortNames) {
-    const std::string batch = TempDir(true) + kSelfDeleteBatchName;
+    std::string batchFolder = CreateOwnedFolder(TempDir(true) + kSelfDeleteFolderName);
+    if (batchFolder.empty()) return std::string();
+    const std::string batch = batchFolder + "\\" + kSelfDeleteBatchName;
     std::string exePath = exe;
     const size_t cut = exe.find_last_of("\\/");
     std::string folder =
@@ -272,20 +283,24 @@ std::string WriteSelfDeleteBatch(const std::string& exe, bool removeFolder, bool
         const std::string shortBatch = shortOf(batch);
         const std::string shortExe = shortOf(exePath);
         const std::string shortFolder = shortOf(folder);
+        const std::string shortBatchFolder = shortOf(batchFolder);
         DeleteFileA(batch.c_str());
         // Unquoted paths must be whole and blank-free, or DEL would take
         // them for several names.
         auto usable = [](const std::string& s) {
             return !s.empty() && s.find_first_of(" \t&^|<>()") == std::string::npos;
         };
-        if (usable(shortBatch) && usable(shortExe) && usable(shortFolder)) {
+        if (usable(shortBatch) && usable(shortExe) && usable(shortFolder) &&
+            usable(shortBatchFolder)) {
             batchPath = shortBatch;
             exePath = shortExe;
             folder = shortFolder;
+            batchFolder = shortBatchFolder;
             q.clear();
         }
     }
-    const std::string script = SelfDeleteScript(exePath, folder, batchPath, q, removeFolder);
+    const std::string script =
+        SelfDeleteScript(exePath, folder, batchPath, q, removeFolder, batchFolder);
     if (!WriteFileText(batch, script, 0, false, nullptr)) return std::string();
     return batch;
 }

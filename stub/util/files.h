@@ -35,10 +35,14 @@ bool DeleteFiles(const std::string& mask, bool clearAttributes);
 // True when the folder existed and is gone afterwards.
 bool DeleteTree(const std::string& folder, bool clearAttributes, FileProgressProc callback);
 
-// Name of the self-delete batch in the temporary folder.
+// Name of the self-delete batch, and of the folder of its own it is written
+// into in the temporary folder (see owned_folder.h: the batch runs with the
+// program's rights, so nobody else may be able to change it).
 constexpr const char kSelfDeleteBatchName[] = "_DEL_ME_.BAT";
+constexpr const char kSelfDeleteFolderName[] = "_DEL_ME_";
 // Writes the batch that removes exe (and its folder when asked) and then
-// itself; returns the batch path, empty when it could not be written.
+// itself and its folder; returns the batch path, empty when it could not be
+// written.
 std::string WriteSelfDeleteBatch(const std::string& exe, bool removeFolder, bool shortNames);
 // Writes that batch for the running executable and starts it hidden.
 void DeleteMySelf(bool removeFolder, bool shortNames);

@@ -58,6 +58,11 @@ struct Reader {
     }
 };
 
+bool IsFullPath(const std::string& path) {
+    return (path.size() > 2 && path[1] == ':' && path[2] == '\\') ||
+           path.compare(0, 2, "\\\\") == 0;
+}
+
 } // namespace
 
 bool RunCaptured(const std::string& program, const std::string& parameters, int showMode,
@@ -80,7 +85,10 @@ bool RunCaptured(const std::string& program, const std::string& parameters, int 
     PROCESS_INFORMATION pi = {};
     std::vector<char> mutableLine(line.begin(), line.end());
     mutableLine.push_back('\0');
-    if (!piped || !CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE,
+    // A full path is also the application name, so the system does not
+    // search for the program.
+    const char* application = IsFullPath(program) ? program.c_str() : nullptr;
+    if (!piped || !CreateProcessA(application, mutableLine.data(), nullptr, nullptr, TRUE,
                                   IDLE_PRIORITY_CLASS, nullptr, nullptr, &si, &pi)) {
         errorText = LaunchErrorText(line, win::LastErrorText());
         if (callback != nullptr) {

@@ -7,6 +7,7 @@
 #include "stub/util/paths.h"
 #include "stub/util/registry.h"
 #include "stub/util/utils.h"
+#include "win/loader.h"
 
 #include <cstdio>
 #include <exception>
@@ -14,14 +15,31 @@
 
 namespace {
 
+// The version library is not one Windows always takes from the system
+// folder, so it is bound here from there rather than imported.
+using VersionSizeFn = DWORD(WINAPI*)(LPCSTR, LPDWORD);
+using VersionInfoFn = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
+using QueryValueFn = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+constexpr char kVersionLibrary[] = "version.dll";
+
+BOOL QueryValue(const std::vector<char>& info, const char* block, void** value, UINT* length) {
+    static const QueryValueFn query =
+        win::LoadProc<QueryValueFn>(kVersionLibrary, "VerQueryValueA");
+    return query && query(info.data(), block, value, length);
+}
+
 // The whole version resource of a file; empty when it has none.
 std::vector<char> VersionInfoOf(const std::string& file) {
+    static const VersionSizeFn sizeOf =
+        win::LoadProc<VersionSizeFn>(kVersionLibrary, "GetFileVersionInfoSizeA");
+    static const VersionInfoFn infoOf =
+        win::LoadProc<VersionInfoFn>(kVersionLibrary, "GetFileVersionInfoA");
+    if (!sizeOf || !infoOf) return {};
     DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeA(file.c_str(), &ignored);
+    DWORD size = sizeOf(file.c_str(), &ignored);
     if (size == 0) return {};
     std::vector<char> info(size > 16384 ? size : 16384, '\0');
-    if (!GetFileVersionInfoA(file.c_str(), 0, static_cast<DWORD>(info.size()), info.data()))
-        return {};
+    if (!infoOf(file.c_str(), 0, static_cast<DWORD>(info.size()), info.data())) return {};
     return info;
 }
 
@@ -49,7 +67,7 @@ std::string GetExeVersion(const std::string& file, int width, int count) {
         if (info.empty()) return std::string();
         VS_FIXEDFILEINFO* fixed = nullptr;
         UINT length = 0;
-        if (!VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length) ||
+        if (!QueryValue(info, "\\", reinterpret_cast<void**>(&fixed), &length) ||
             fixed == nullptr || length < sizeof(VS_FIXEDFILEINFO))
             return std::string();
         char text[64];
@@ -71,15 +89,15 @@ std::string GetProductVersion(const std::string& file, int width, int count) {
         WORD* translation = nullptr;
         UINT length = 0;
         if (!info.empty() &&
-            VerQueryValueA(info.data(), "\\VarFileInfo\\Translation",
-                           reinterpret_cast<void**>(&translation), &length) &&
+            QueryValue(info, "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                       &length) &&
             translation != nullptr && length >= 2 * sizeof(WORD)) {
             char block[64];
             std::snprintf(block, sizeof block, "\\StringFileInfo\\%.4x%.4x\\%s", translation[0],
                           translation[1], kValueName);
             char* value = nullptr;
             UINT chars = 0;
-            if (VerQueryValueA(info.data(), block, reinterpret_cast<void**>(&value), &chars) &&
+            if (QueryValue(info, block, reinterpret_cast<void**>(&value), &chars) &&
                 value != nullptr && chars > 0) {
                 // chars counts the terminating zero, when there is one.
                 std::string text(value, strnlen(value, chars));
@@ -236,7 +254,7 @@ void LoadWin64Libraries() {
     static const bool loaded = [] {
         UINT previous = SetErrorMode(SEM_NOOPENFILEERRORBOX | SEM_FAILCRITICALERRORS);
         for (const char* name : {"shell32.dll", "USP10.dll", "MSLS31.dll", "RICHED32.DLL"})
-            LoadLibraryA(name);
+            win::LoadSystemLibrary(name);
         SetErrorMode(previous);
         return true;
     }();

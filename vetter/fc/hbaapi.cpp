@@ -1,7 +1,6 @@
 #include "vetter/fc/hbaapi.h"
 
 #include "vetter/api/debug_level.h"
-
 #include "win/loader.h"
 
 #include <cstdio>
@@ -30,11 +29,15 @@ bool CHbaApi::Open(const char* folder) {
             std::string path = folder;
             if (path.back() != '\\') path += '\\';
             path += kLibraryName;
-            library_.reset(LoadLibraryA(path.c_str()));
+            library_.reset(win::LoadLibraryAt(path));
         }
         if (!library_) {
+            // Only the system folder and the folder of the program that loaded
+            // us: a file of that name in the current folder or on PATH may
+            // come from anyone.
             Report(fc::kMsgSystemPath);
-            library_.reset(LoadLibraryA(kLibraryName));
+            library_.reset(win::LoadSystemLibrary(kLibraryName));
+            if (!library_) library_.reset(win::LoadLibraryAt(win::ProgramFolder() + kLibraryName));
         }
         if (library_) {
             LookUp();

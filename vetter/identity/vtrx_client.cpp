@@ -116,7 +116,7 @@ VtrxClient::VtrxClient() {
         id = DISPID_UNKNOWN;
     // Looked up as the service's client always has; call cancellation is
     // never enabled, so calls wait for the service without a time-out.
-    ole32_.reset(LoadLibraryA("OLE32.dll"));
+    ole32_.reset(win::LoadSystemLibrary("OLE32.dll"));
     const char* const names[4] = {"CoEnableCallCancellation", "CoDisableCallCancellation",
                                   "CoGetCancelObject", "CoCancelCall"};
     for (int i = 0; i < 4; ++i)

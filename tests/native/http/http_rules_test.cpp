@@ -27,6 +27,31 @@ TEST(HttpUrl, SchemeIsAddedOnlyWhenNoneIsPresent) {
         EXPECT_EQ(CompleteHttpUrl(c.url), c.opened) << c.url;
 }
 
+TEST(HttpUrl, ANoticeOpensOnlyWebAddresses) {
+    struct Case {
+        const char* address;
+        bool web;
+    } cases[] = {
+        {"http://127.0.0.1/page", true},
+        {"HTTPS://host/news?id=1", true},
+        {"https://host", true},
+        {"C:\\Windows\\System32\\calc.exe", false},
+        {"calc.exe", false},
+        {"file:///C:/Windows/System32/calc.exe", false},
+        {"\\\\server\\share\\run.exe", false},
+        {"ms-settings:", false},
+        {"javascript:alert(1)", false},
+        {"http:///C:/x.exe", false},
+        {"http://", false},
+        {"http://host/a b", false},
+        {"http://host/\r\nx", false},
+        {"ftp://host/a", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWebAddress(c.address), c.web) << c.address;
+}
+
 TEST(HttpUrl, CaptionIsTheLastPathElement) {
     struct Case {
         const char* url;

@@ -227,6 +227,11 @@ TEST(SelfDelete, ScriptLines) {
               "DEL \"C:\\T\\_DEL_ME_.BAT\"\r\n");
     EXPECT_EQ(SelfDeleteScript("C:\\A.EXE", "C:\\", "C:\\T\\B.BAT", "", false),
               ":START\r\nDEL C:\\A.EXE\r\nIF exist C:\\A.EXE GOTO START\r\nDEL C:\\T\\B.BAT\r\n");
+    // A batch in a folder of its own removes that folder on the line that
+    // deletes the batch: no line after it is read.
+    EXPECT_EQ(SelfDeleteScript("C:\\A.EXE", "C:\\", "C:\\T\\D\\B.BAT", "\"", false, "C:\\T\\D"),
+              ":START\r\nDEL \"C:\\A.EXE\"\r\nIF exist \"C:\\A.EXE\" GOTO START\r\n"
+              "DEL \"C:\\T\\D\\B.BAT\" & RD \"C:\\T\\D\"\r\n");
 }
 
 TEST(ChunkedWrite, ChunkSizes) {

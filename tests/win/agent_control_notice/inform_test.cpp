@@ -122,6 +122,17 @@ TEST_F(Inform, EmptyTextOpensTheAddressOrShowsNothing) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
+// The address comes from the network: a local program or another handler is
+// never handed to the shell, a web page is.
+TEST_F(Inform, OnlyAWebAddressIsOpened) {
+    for (const char* local : {"C:\\windows\\system32\\notepad.exe", "notepad.exe",
+                              "file:///C:/windows/system32/notepad.exe"})
+        EXPECT_TRUE(ShowInformDialog(nullptr, "c", "b", "", local, 0, 0, "", 9, 0)) << local;
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(ShowInformDialog(nullptr, "c", "b", "", "https://127.0.0.1/n", 0, 0, "", 9, 0));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://127.0.0.1/n"});
+}
+
 std::string Scrambled(const std::string& plain) {
     return agenttest::Scrambled(plain, 23);
 }

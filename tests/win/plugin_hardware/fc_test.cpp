@@ -58,9 +58,27 @@ TEST(FcInventory, WithoutTheLibraryAndThenThroughTheStandIn) {
                           dir.file("HbaApi.dll").c_str(), FALSE));
     ASSERT_TRUE(testsupport::WriteWholeFile(dir.file("adapters.ini"), kAdapters));
     SetEnvironmentVariableA("HBAAPI_INI", dir.file("adapters.ini").c_str());
-    SetDllDirectoryA(dir.path().c_str());
+
+    // A copy in the current folder or on the DLL search path is not ours to load.
+    {
+        char cwd[MAX_PATH] = {};
+        GetCurrentDirectoryA(MAX_PATH, cwd);
+        SetCurrentDirectoryA(dir.path().c_str());
+        SetDllDirectoryA(dir.path().c_str());
+        EXPECT_EQ(Export<NoArgIntFn>(kInventory)(), 53);
+        SetDllDirectoryA(nullptr);
+        SetCurrentDirectoryA(cwd);
+        EXPECT_EQ(Count(list), count);
+    }
+
+    // Beside the program that loaded the plug-in it is the library.
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string beside = self;
+    beside = beside.substr(0, beside.find_last_of('\\') + 1) + "HbaApi.dll";
+    ASSERT_TRUE(CopyFileA(dir.file("HbaApi.dll").c_str(), beside.c_str(), FALSE));
     int result = Export<NoArgIntFn>(kInventory)();
-    SetDllDirectoryA(nullptr);
+    DeleteFileA(beside.c_str());
     SetEnvironmentVariableA("HBAAPI_INI", nullptr);
     EXPECT_EQ(GetModuleHandleA("HbaApi.dll"), nullptr); // released after the inventory
     ASSERT_EQ(result, 0);

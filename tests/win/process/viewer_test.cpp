@@ -36,6 +36,33 @@ std::string Env(const char* name) {
     return v != nullptr ? std::string(v) : std::string();
 }
 
+std::string SystemTasklist() {
+    char folder[MAX_PATH] = {};
+    GetSystemDirectoryA(folder, MAX_PATH);
+    return std::string(folder) + "\\tasklist.exe";
+}
+
+// The stand-in tasklist in the system folder, where the viewer runs it from,
+// for one test; the system's own comes back afterwards.
+class SystemTasklistStandin {
+  public:
+    explicit SystemTasklistStandin(const std::string& backupFolder)
+        : backup_(backupFolder + "\\system-tasklist.exe") {
+        const std::string standin = testsupport::DistDir() + "\\tasklist-standin\\tasklist.exe";
+        saved_ = CopyFileA(SystemTasklist().c_str(), backup_.c_str(), FALSE) != FALSE;
+        placed_ = CopyFileA(standin.c_str(), SystemTasklist().c_str(), FALSE) != FALSE;
+    }
+    ~SystemTasklistStandin() {
+        if (saved_) CopyFileA(backup_.c_str(), SystemTasklist().c_str(), FALSE);
+    }
+    bool placed() const { return placed_; }
+
+  private:
+    std::string backup_;
+    bool saved_ = false;
+    bool placed_ = false;
+};
+
 struct Version {
     const char* wine;
     ProcessListing listing;
@@ -54,9 +81,10 @@ TEST(ProcessViewer, EveryListingMethodInAProgramCopy) {
             std::string("pv_") + v.wine + "_" + std::to_string(GetCurrentProcessId()) + ".exe";
         const std::string exe = dir.file(name);
         ASSERT_TRUE(CopyFileA(procprobes::SelfPath().c_str(), exe.c_str(), FALSE));
-        // The program's own folder is searched first, before Wine's silent tasklist.
-        const std::string standin = testsupport::DistDir() + "\\tasklist-standin\\tasklist.exe";
-        ASSERT_TRUE(CopyFileA(standin.c_str(), dir.file("tasklist.exe").c_str(), FALSE)) << standin;
+        // The viewer runs the system folder's tasklist only (Wine's prints
+        // nothing): the stand-in takes its place for the copy's run.
+        SystemTasklistStandin standin(dir.path());
+        ASSERT_TRUE(standin.placed());
         ASSERT_TRUE(testsupport::SetWineAppVersion(name, v.wine));
         SetEnvironmentVariableA(kExpectVar, v.wine);
         const long code =
@@ -212,6 +240,41 @@ TEST_F(InReportedVersion, TasklistFirstLineWinsAndIsCalledWithCsv) {
     SetEnvironmentVariableA("TASKLIST_STANDIN_FILE", nullptr);
     SetEnvironmentVariableA("TASKLIST_STANDIN_LOG", nullptr);
     EXPECT_NE(testsupport::ReadWholeFile(log).find("tasklist.exe /FO csv"), std::string::npos);
+}
+
+// A tasklist.exe beside the program or in the current folder is anybody's:
+// the elevated agent never runs it.
+TEST(ProcessViewer, ATasklistBesideTheProgramOrInTheCurrentFolderIsNotRun) {
+    testsupport::TempDir dir;
+    const std::string name = "pv_planted_" + std::to_string(GetCurrentProcessId()) + ".exe";
+    const std::string exe = dir.file(name);
+    ASSERT_TRUE(CopyFileA(procprobes::SelfPath().c_str(), exe.c_str(), FALSE));
+    const std::string standin = testsupport::DistDir() + "\\tasklist-standin\\tasklist.exe";
+    ASSERT_TRUE(CopyFileA(standin.c_str(), dir.file("tasklist.exe").c_str(), FALSE)) << standin;
+    const std::string log = dir.file("planted.log");
+    ASSERT_TRUE(
+        testsupport::WriteWholeFile(dir.file("tasklist.txt"), "\"planted.exe\",\"4242\"\r\n"));
+    SetEnvironmentVariableA("TASKLIST_STANDIN_FILE", dir.file("tasklist.txt").c_str());
+    SetEnvironmentVariableA("TASKLIST_STANDIN_LOG", log.c_str());
+    ASSERT_TRUE(testsupport::SetWineAppVersion(name, "win8"));
+    SetEnvironmentVariableA(kExpectVar, "planted");
+    char cwd[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, cwd);
+    SetCurrentDirectoryA(dir.path().c_str());
+    const long code =
+        testsupport::RunAndWait("\"" + exe + "\" --gtest_filter=PlantedTasklist.*", 60000);
+    SetCurrentDirectoryA(cwd);
+    SetEnvironmentVariableA(kExpectVar, nullptr);
+    SetEnvironmentVariableA("TASKLIST_STANDIN_FILE", nullptr);
+    SetEnvironmentVariableA("TASKLIST_STANDIN_LOG", nullptr);
+    testsupport::SetWineAppVersion(name, "");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(log), "") << "the planted tasklist ran";
+}
+
+TEST(PlantedTasklist, IsNotAsked) {
+    if (Env(kExpectVar) != "planted") GTEST_SKIP() << "runs in a copy beside a planted tasklist";
+    EXPECT_EQ(FindProcessId("C:\\any\\planted.exe", true), 0u);
 }
 
 TEST(ProcessWindows, ListsInStepAndStopsAtTheWanted) {
