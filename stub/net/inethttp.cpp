@@ -9,6 +9,7 @@
 #include "stub/util/files.h"
 #include "stub/util/utils.h"
 #include "win/handles.h"
+#include "win/loader.h"
 
 #include <wininet.h>
 
@@ -26,7 +27,7 @@ win::Module& WinInetModule() {
 
 FARPROC LookUp(const char* name) {
     win::Module& module = WinInetModule();
-    if (!module) module.reset(LoadLibraryA(kWinInetLibrary));
+    if (!module) module.reset(win::LoadSystemLibrary(kWinInetLibrary));
     if (!module) return nullptr;
     return GetProcAddress(module.get(), name);
 }
@@ -263,6 +264,9 @@ void HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
                 const uint32_t chunk = DownloadChunkSize(size);
                 if (bar) bar->Init(1, DownloadProgressCount(size, chunk));
                 {
+                    // The 2 ms pause before each read would last a whole
+                    // default timer tick (about 15.6 ms) on Windows.
+                    const RaisedTimerResolution fastTimer;
                     net::TBytesRate rate(size > kShowKBAbove, size > kShowMBAbove, net::SystemTick);
                     if (bar) bar->Caption(caption);
                     std::vector<char> buffer(kDownloadBufferSize);

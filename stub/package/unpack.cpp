@@ -5,9 +5,11 @@
 #include "core/package/unpack_agent.h"
 #include "core/package/walk.h"
 #include "core/util/text.h"
+#include "stub/package/read_ahead_source.h"
 #include "stub/package/win_file_source.h"
 #include "stub/ui/kdebug.h"
 #include "stub/ui/kmsgbox.h"
+#include "stub/util/abort_request.h"
 #include "stub/util/files.h"
 #include "stub/util/utils.h"
 #include "win/errors.h"
@@ -15,6 +17,7 @@
 #include "win/handles.h"
 
 #include <memory>
+#include <set>
 
 using namespace package;
 
@@ -42,33 +45,37 @@ bool SetDosDate(HANDLE file, uint32_t dosTime) {
            LocalFileTimeToFileTime(&local, &utc) && SetFileTime(file, nullptr, nullptr, &utc);
 }
 
-// Reads pass through here so that pending messages are dispatched after
-// every chunk.
-class PumpingSource : public ByteSource {
+// A close of the main window (the run's close request) that arrives while
+// the extraction runs; one that was there before it started is not its own.
+class CloseWatch {
   public:
-    explicit PumpingSource(ByteSource& inner) : inner_(inner) {}
-    int64_t Size() override { return inner_.Size(); }
-    size_t ReadAt(uint64_t offset, void* buf, size_t n) override {
-        size_t got = inner_.ReadAt(offset, buf, n);
-        PumpMessages(0);
-        return got;
-    }
+    CloseWatch() : before_(AbortRequested()) {}
+    bool Closed() const { return !before_ && AbortRequested(); }
 
   private:
-    ByteSource& inner_;
+    bool before_;
 };
 
-// Appends each entry's content to its output file as it is inflated.
+// Windows compares file names without case: "BIG.BIN" is "big.bin".
+std::string NameKey(std::string name) {
+    if (!name.empty()) CharUpperBuffA(&name[0], DWORD(name.size()));
+    return name;
+}
+
+// Writes each entry's content to its output file as it is inflated. The
+// first entry of a name in a run creates its file anew, whatever lay there
+// before; later entries of that name append to it.
 class EntryFileWriter : public EntrySink {
   public:
     EntryFileWriter(const std::string& target, ProgressHandler progress, std::string& runEntry,
-                    int charset, const std::string& buttons)
+                    int charset, const std::string& buttons, const CloseWatch& close)
         : target_(target), progress_(progress), runEntry_(runEntry), charset_(charset),
-          buttons_(buttons) {
+          buttons_(buttons), close_(close) {
         buffer_.reserve(kWriteChunk + kReadChunk);
     }
 
     bool Begin(const EntryHeader& h) override {
+        if (close_.Closed()) return false;
         if (!IsSafeEntryName(h.name)) {
             ConsoleLine("UnPack: entry skipped, its name would leave the target folder: " +
                         Printable(h.name));
@@ -77,24 +84,33 @@ class EntryFileWriter : public EntrySink {
         if (!h.runEntry.empty()) runEntry_ = h.runEntry;
         path_ = target_ + "\\" + h.name;
         dosTime_ = h.dosTime;
-        if (!win::FileExists(path_) && progress_)
-            progress_(kProgressStep, 0, 0, 0, 0, std::string());
-        if (h.name.find('\\') != std::string::npos) {
-            DWORD ignored;
-            win::CreateFolderTree(FolderOf(path_), ignored);
+        if (h.name.find('\\') != std::string::npos) MakeFolderOnce(FolderOf(path_));
+        const bool firstOfName = created_.insert(NameKey(h.name)).second;
+        bool existed = true;
+        if (firstOfName) {
+            existed = CreateAnew();
+        } else {
+            file_.reset(CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            DWORD error = GetLastError();
+            LARGE_INTEGER zero{};
+            if (file_ && !SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)) {
+                error = GetLastError();
+                file_.reset();
+            }
+            SetLastError(error);
         }
-        file_.reset(CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-        LARGE_INTEGER zero{};
-        if (!file_ || !SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)) Fail(GetLastError());
+        const DWORD openError = file_ ? 0 : GetLastError();
+        // A file that could not be opened counts as new when it is not there.
+        if (!file_) existed = win::FileExists(path_);
+        if (!existed && progress_) progress_(kProgressStep, 0, 0, 0, 0, std::string());
+        if (!file_) Fail(openError);
         return true;
     }
 
-    // A stored entry's chunks are dispatched after by the read itself.
-    void SetCompressed(bool compressed) { compressed_ = compressed; }
-
     bool Content(const char* data, size_t n) override {
-        if (compressed_) PumpMessages(0);
+        PumpMessagesWhenDue();
+        if (close_.Closed()) return false;
         length_ += n;
         if (failed_) return true; // counted for the failure report
         buffer_.append(data, n);
@@ -118,6 +134,32 @@ class EntryFileWriter : public EntrySink {
     }
 
   private:
+    // CREATE_ALWAYS replaces what lay at the name and says whether anything
+    // did, in one call. A read-only or hidden file refuses it: its attributes
+    // are cleared and the create tried once more. Returns whether a file was
+    // there before.
+    bool CreateAnew() {
+        HANDLE h = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD error = GetLastError();
+        if (h == INVALID_HANDLE_VALUE && error == ERROR_ACCESS_DENIED &&
+            SetFileAttributesA(path_.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+            h = CreateFileA(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+            error = h == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_ALREADY_EXISTS;
+        }
+        file_.reset(h);
+        SetLastError(error);
+        return error == ERROR_ALREADY_EXISTS;
+    }
+
+    // Each folder of the run is created once, not looked up for every file.
+    void MakeFolderOnce(const std::string& folder) {
+        if (!folders_.insert(NameKey(folder)).second) return;
+        DWORD ignored;
+        win::CreateFolderTree(folder, ignored);
+    }
+
     // Writes whole chunks, or everything with all.
     void Flush(bool all) {
         size_t done = 0;
@@ -173,7 +215,9 @@ class EntryFileWriter : public EntrySink {
     uint32_t dosTime_ = 0;
     bool failed_ = false;
     DWORD error_ = 0;
-    bool compressed_ = false;
+    const CloseWatch& close_;
+    std::set<std::string> created_; // NameKey of every entry name written this run
+    std::set<std::string> folders_; // NameKey of every folder made this run
 };
 
 void WriteAgentCopy(Win32FileSource& src, uint64_t payloadStart, const std::string& target,
@@ -222,9 +266,9 @@ class DiskParts : public PartFiles {
     // A file that is there but cannot be opened reads as an empty part.
     std::unique_ptr<ByteSource> Open(const std::string& path) override {
         if (!win::FileExists(path)) return nullptr;
-        auto src = std::make_unique<Win32FileSource>(path);
-        current_ = src.get();
-        return src;
+        auto file = std::make_unique<Win32FileSource>(path);
+        current_ = file.get();
+        return std::make_unique<ReadAheadSource>(std::move(file), PumpMessagesWhenDue);
     }
 
     bool NextPart(int number, const std::string& path) override {
@@ -273,7 +317,7 @@ class TargetWriter : public PackageVisitor {
                  bool& checkPassed)
         : parts_(parts), target_(target), agentName_(agentName), prompt_(prompt),
           progress_(progress), checkPassed_(checkPassed),
-          files_(target, progress, runEntry, prompt.charset, prompt.buttons) {}
+          files_(target, progress, runEntry, prompt.charset, prompt.buttons, close_) {}
 
     // The error that ended extraction (zlib's message), or empty.
     const std::string& Error() const { return error_; }
@@ -298,11 +342,14 @@ class TargetWriter : public PackageVisitor {
     bool Block(const PartInfo& part, ByteSource& src, const BlockInfo& b) override {
         if (b.counter == part.trailer.BlockCount()) payloadStart_ = b.block.Next();
         if (b.isHeader) return true;
-        PumpingSource pumping(src);
         std::string zlibError;
-        files_.SetCompressed(b.block.compressed);
-        EntryResult r = DecodeEntry(pumping, b.block, files_, zlibError);
+        EntryResult r = DecodeEntry(src, b.block, files_, zlibError);
         files_.Finish(r == EntryResult::Ok);
+        if (close_.Closed()) {
+            error_ = "Extraction stopped: the window was closed";
+            ConsoleLine("UnPack: " + error_);
+            return false;
+        }
         if (r != EntryResult::InflateError) return true;
         error_ = "Extraction error in " + part.path + ": " + zlibError;
         ConsoleLine("UnPack: " + error_);
@@ -330,6 +377,7 @@ class TargetWriter : public PackageVisitor {
     const DiskPrompt& prompt_;
     ProgressHandler progress_;
     bool& checkPassed_;
+    CloseWatch close_;
     EntryFileWriter files_;
     uint64_t payloadStart_ = 0; // end of the header blocks in part 1
     std::string error_;

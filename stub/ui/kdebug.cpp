@@ -7,8 +7,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <streambuf>
 
 namespace {
 
@@ -85,38 +83,16 @@ DebugChannel& Channel() {
     return *channel;
 }
 
-// std::cout's device: unbuffered here, the channel keeps the buffer.
-class ChannelStreamBuf : public std::streambuf {
-  protected:
-    int_type overflow(int_type ch) override {
-        if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-            char c = traits_type::to_char_type(ch);
-            Channel().Write(&c, 1);
-        }
-        return traits_type::not_eof(ch);
-    }
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        if (n > 0) Channel().Write(s, static_cast<std::size_t>(n));
-        return n;
-    }
-    int sync() override {
-        Channel().Flush();
-        return 0;
-    }
-};
-
-struct StandardOutputTakeover {
-    StandardOutputTakeover() {
+// The utility layer's lines join the channel before main starts.
+struct UtilityLinesToChannel {
+    UtilityLinesToChannel() {
         Channel();
-        static ChannelStreamBuf* device = new ChannelStreamBuf;
-        std::cout.rdbuf(device);
         utilout::SetSink(ConsoleLine);
     }
-    ~StandardOutputTakeover() { Channel().Flush(); }
+    ~UtilityLinesToChannel() { Channel().Flush(); }
 };
 
-// <iostream> above constructs std::cout before this object.
-StandardOutputTakeover takeover;
+UtilityLinesToChannel utilityLines;
 
 } // namespace
 

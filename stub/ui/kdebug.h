@@ -5,10 +5,10 @@
 // ".KDebug." as the registered message ".K_DebugMsg." (wParam 1, lParam a
 // global atom named after the chunk). With no viewer the text is dropped.
 //
-// The unit takes over std::cout before main starts, so `std::cout << ...`
-// reaches the channel too. The C runtime's printf/puts output is not caught
-// (a GUI program's C stdout goes nowhere): units write console lines through
-// ConsoleLine / ConsoleWrite / ConsolePrintf or std::cout.
+// The C runtime's printf/puts output is not caught (a GUI program's C stdout
+// goes nowhere): units write console lines through ConsoleLine / ConsoleWrite
+// / ConsolePrintf. The stub links no iostreams; a program that writes with
+// std::cout calls RouteStdCoutToChannel (kdebug_cout.cpp) to reach the channel.
 
 #include <cstddef>
 #include <string>
@@ -28,3 +28,6 @@ void ConsoleLine(const std::string& text);
 void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Delivers whatever the buffer holds.
 void ConsoleFlush();
+// Makes std::cout write into the channel. Kept in its own file, so that only
+// programs that call it link the iostreams.
+void RouteStdCoutToChannel();

@@ -5,6 +5,7 @@
 #include "core/util/text.h"
 #include "stub/util/console.h"
 #include "stub/util/paths.h"
+#include "win/loader.h"
 
 #include <shellapi.h>
 
@@ -22,7 +23,35 @@ int64_t TickMs() {
     return static_cast<int64_t>(static_cast<double>(c.QuadPart) * factor);
 }
 
+namespace {
+// Tick of the last dispatch; wraps harmlessly, only differences are used.
+DWORD g_lastPumpTick = 0;
+
+constexpr UINT kTimerPeriodMs = 1;
+// Not one Windows always takes from the system folder: see LoadSystemLibrary.
+constexpr char kMultimediaLibrary[] = "winmm.dll";
+} // namespace
+
+void PumpMessagesWhenDue() {
+    if (GetTickCount() - g_lastPumpTick >= kPumpIntervalMs) PumpMessages(0);
+}
+
+RaisedTimerResolution::RaisedTimerResolution()
+    : winmm_(win::LoadSystemLibrary(kMultimediaLibrary)) {
+    if (!winmm_) return;
+    auto begin = reinterpret_cast<PeriodFn>(
+        reinterpret_cast<void*>(GetProcAddress(winmm_.get(), "timeBeginPeriod")));
+    end_ = reinterpret_cast<PeriodFn>(
+        reinterpret_cast<void*>(GetProcAddress(winmm_.get(), "timeEndPeriod")));
+    raised_ = begin != nullptr && end_ != nullptr && begin(kTimerPeriodMs) == 0;
+}
+
+RaisedTimerResolution::~RaisedTimerResolution() {
+    if (raised_) end_(kTimerPeriodMs);
+}
+
 void PumpMessages(int ms) {
+    g_lastPumpTick = GetTickCount();
     bool quit = false;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -19,6 +19,34 @@ void PumpMessages(int ms);
 // (0: ms / 10, clamped to 1..25).
 void WaitPumping(int step, int ms);
 
+// How long a loop of short passes may go without dispatching messages.
+constexpr DWORD kPumpIntervalMs = 15;
+// PumpMessages(0) when kPumpIntervalMs have passed since the last dispatch:
+// for loops whose passes are short (reads, inflate rounds), so that the
+// windows keep answering without a round trip into the system per pass. The
+// clock is GetTickCount, which reads shared memory and makes no system call.
+void PumpMessagesWhenDue();
+
+// While it lives, the system timer ticks every millisecond, so that a short
+// wait lasts what it asks for: with the default tick of about 15.6 ms a 2 ms
+// wait lasts a whole tick. For the duration of a transfer only: a fast tick
+// costs the whole machine power.
+class RaisedTimerResolution {
+  public:
+    RaisedTimerResolution();
+    ~RaisedTimerResolution();
+    RaisedTimerResolution(const RaisedTimerResolution&) = delete;
+    RaisedTimerResolution& operator=(const RaisedTimerResolution&) = delete;
+    // False when the system's multimedia timer library or its calls are not there.
+    bool Raised() const { return raised_; }
+
+  private:
+    using PeriodFn = UINT(WINAPI*)(UINT);
+    win::Module winmm_;
+    PeriodFn end_ = nullptr;
+    bool raised_ = false;
+};
+
 // The shell's default verb on file, parented to the desktop window.
 bool ShellOpen(const std::string& file, const std::string& parameters, int showMode);
 

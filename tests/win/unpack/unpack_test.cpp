@@ -3,6 +3,7 @@
 #include "core/package/writer.h"
 #include "stub/package/unpack.h"
 #include "stub/package/win_file_source.h"
+#include "stub/util/abort_request.h"
 #include "tests/support/wine_test_support.h"
 #include "tests/win/unpack/payload_fixture.h"
 #include "tests/win/unpack/unpack_fixtures.h"
@@ -145,15 +146,32 @@ TEST_F(UnpackTest, SameNameEntriesAppendInOrderAndCountOnce) {
     EXPECT_EQ(Count(kProgressStep), 2);
 }
 
-TEST_F(UnpackTest, LeftOverFileIsAppendedTo) {
-    CreateDirectoryA(Target().c_str(), nullptr);
-    ASSERT_TRUE(WriteWholeFile(Out("a.txt"), "old-"));
-    HandPackage p;
-    p.entries = StoredEntry(Header("a.txt"), "new");
-    ASSERT_TRUE(WriteWholeFile(dir_.file("p.exe"), p.Bytes()));
-    RunExtract(dir_.file("p.exe"), Target());
-    EXPECT_EQ(ReadWholeFile(Out("a.txt")), "old-new");
-    EXPECT_EQ(Count(kProgressStep), 0); // the file existed already
+// A file planted at an entry's name before the run (the target folder lies
+// where a user can write) must not keep its bytes: the run's first entry of
+// the name replaces it, also when it was made read-only or hidden.
+TEST_F(UnpackTest, FileLeftAtAnEntrysNameIsReplacedNotAppendedTo) {
+    const struct {
+        const char* what;
+        DWORD attributes;
+    } cases[] = {
+        {"plain", FILE_ATTRIBUTE_NORMAL},
+        {"read-only and hidden", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgressLog().clear();
+        CreateDirectoryA(Target().c_str(), nullptr);
+        ASSERT_TRUE(WriteWholeFile(Out("a.txt"), "planted, longer than the entry-"));
+        ASSERT_TRUE(SetFileAttributesA(Out("a.txt").c_str(), c.attributes));
+        HandPackage p;
+        p.entries = StoredEntry(Header("a.txt"), "new") + ZEntry(Header("A.TXT"), "+more");
+        ASSERT_TRUE(WriteWholeFile(dir_.file("p.exe"), p.Bytes()));
+        EXPECT_EQ(RunExtract(dir_.file("p.exe"), Target()).error, "");
+        EXPECT_EQ(ReadWholeFile(Out("a.txt")), "new+more");
+        EXPECT_EQ(Count(kProgressStep), 0); // the file was there already
+        SetFileAttributesA(Out("a.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(Out("a.txt").c_str());
+    }
 }
 
 TEST_F(UnpackTest, TwentyOneFilesGiveTheRangeAndOneStepEach) {
@@ -211,6 +229,63 @@ TEST_F(UnpackTest, MessagesAreDispatchedBetweenEntries) {
     EXPECT_EQ(g_seenAtStep, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(g_delivered, 4);
     DestroyWindow(g_probeWindow);
+}
+
+LRESULT CALLBACK ClosingProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (m == WM_USER + 8) SetAbortRequested(true); // what the main window's close does
+    return DefWindowProcA(h, m, w, l);
+}
+
+// The first new file posts what a close of the main window does; the close
+// must be seen within the entry being written (messages are dispatched by
+// time, not only between entries), and nothing after it is written or run.
+void PostCloseAtFirstStep(int32_t kind, int32_t, int32_t, int32_t, int32_t, const std::string&) {
+    if (kind == kProgressStep && g_seenAtStep.empty()) {
+        g_seenAtStep.push_back(0);
+        PostMessageA(g_probeWindow, WM_USER + 8, 0, 0);
+    }
+}
+
+TEST_F(UnpackTest, CloseDuringExtractionStopsItWithinTheEntry) {
+    g_seenAtStep.clear();
+    SetAbortRequested(false);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ClosingProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "UnpackCloseProbe";
+    RegisterClassA(&wc);
+    g_probeWindow = CreateWindowA(wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    ASSERT_TRUE(g_probeWindow);
+    const size_t big = size_t(96) << 20; // long enough for several dispatch intervals
+    HandPackage p;
+    p.entries = ZEntry(Header("Engine.exe*"), std::string(big, 'e')) +
+                StoredEntry(Header("after.txt"), "after");
+    ASSERT_TRUE(WriteWholeFile(dir_.file("p.exe"), p.Bytes()));
+    bool passed = false;
+    std::string run;
+    const std::string error = Extract(dir_.file("p.exe"), Target(), "", passed,
+                                      PostCloseAtFirstStep, "", "", "", 0, false, run);
+    SetAbortRequested(false);
+    DestroyWindow(g_probeWindow);
+    EXPECT_NE(error, "");
+    EXPECT_EQ(run, "") << "nothing is started after a close";
+    WIN32_FILE_ATTRIBUTE_DATA a{};
+    ASSERT_TRUE(GetFileAttributesExA(Out("Engine.exe").c_str(), GetFileExInfoStandard, &a));
+    EXPECT_LT(a.nFileSizeLow, big) << "the entry was written to its end";
+    EXPECT_FALSE(Exists(Out("after.txt")));
+}
+
+// A close request left over from before the extraction is not a close of it.
+TEST_F(UnpackTest, CloseRequestFromBeforeTheRunDoesNotStopIt) {
+    SetAbortRequested(true);
+    HandPackage p;
+    p.entries = StoredEntry(Header("a.txt"), "a") + ZEntry(Header("b.txt"), "b");
+    ASSERT_TRUE(WriteWholeFile(dir_.file("p.exe"), p.Bytes()));
+    ExtractOutcome o = RunExtract(dir_.file("p.exe"), Target());
+    SetAbortRequested(false);
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(ReadWholeFile(Out("b.txt")), "b");
 }
 
 class MultiPartTest : public UnpackTest {

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -79,6 +80,62 @@ TEST(UtilsWait, TickMsFollowsTheClock) {
     const int64_t b = TickMs();
     EXPECT_GE(b - a, 45);
     EXPECT_LT(b - a, 1000);
+}
+
+// Loops of short passes dispatch by time: not on every pass, and not later
+// than the interval.
+TEST(UtilsWait, PumpWhenDueDispatchesOnlyOnceTheIntervalHasPassed) {
+    TestWindow w;
+    ASSERT_NE(w.get(), nullptr);
+    g_handled = 0;
+    PumpMessages(0);
+    PostMessageA(w.get(), WM_USER + 1, 0, 0);
+    PumpMessagesWhenDue();
+    EXPECT_EQ(g_handled, 0) << "dispatched again at once";
+    Sleep(kPumpIntervalMs + 20);
+    PumpMessagesWhenDue();
+    EXPECT_EQ(g_handled, 1);
+}
+
+std::string Upper(std::string s) {
+    if (!s.empty()) CharUpperBuffA(&s[0], static_cast<DWORD>(s.size()));
+    return s;
+}
+
+TEST(UtilsTimer, DISABLED_RaiseInThisProcess) {
+    RaisedTimerResolution timer;
+    EXPECT_TRUE(timer.Raised());
+}
+
+// The multimedia timer library comes from the system folder: a file of its
+// name beside the program, preferred by the loader, is not loaded.
+TEST(UtilsTimer, ResolutionIsRaisedThroughTheSystemFoldersLibraryOnly) {
+    char system[MAX_PATH] = {};
+    ASSERT_GT(GetSystemDirectoryA(system, MAX_PATH), 0u);
+    {
+        RaisedTimerResolution timer;
+        EXPECT_TRUE(timer.Raised());
+        char loaded[MAX_PATH] = {};
+        ASSERT_GT(GetModuleFileNameA(GetModuleHandleA("winmm.dll"), loaded, MAX_PATH), 0u);
+        EXPECT_EQ(Upper(loaded).rfind(Upper(system), 0), 0u) << loaded;
+    }
+    const char* dist = std::getenv("STUB_DIST");
+    const std::string planted = std::string(dist ? dist : ".") + "\\planted\\planted.dll";
+    if (GetFileAttributesA(planted.c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "no planted DLL built at " << planted;
+    testsupport::TempDir dir;
+    const std::string copy = dir.file("timer_copy.exe");
+    ASSERT_TRUE(CopyFileA(testsupport::OwnPath().c_str(), copy.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(planted.c_str(), dir.file("winmm.dll").c_str(), FALSE));
+    SetEnvironmentVariableA("WINEDLLOVERRIDES", "winmm=n,b");
+    SetEnvironmentVariableA("PLANTED_MARKER_DIR", dir.path().c_str());
+    const long code = testsupport::RunAndWait(
+        "\"" + copy + "\" --gtest_also_run_disabled_tests --gtest_filter=UtilsTimer.DISABLED_*");
+    SetEnvironmentVariableA("WINEDLLOVERRIDES", nullptr);
+    SetEnvironmentVariableA("PLANTED_MARKER_DIR", nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(GetFileAttributesA(dir.file("winmm.dll.loaded").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the planted winmm.dll was loaded";
 }
 
 TEST(UtilsErrors, ErrorTextsAreNeverEmpty) {
