@@ -9,6 +9,17 @@ Args::Args(int argc, char** argv, int first) {
 }
 
 bool Args::Value(const std::string& name, std::string& out) {
+    if (CommandLineValue(name, out)) return true;
+    for (Default& d : defaults_)
+        if (!d.used && !d.flag && d.name == name) {
+            d.used = true;
+            out = d.value;
+            return true;
+        }
+    return false;
+}
+
+bool Args::CommandLineValue(const std::string& name, std::string& out) {
     for (size_t i = 0; i < args_.size(); ++i) {
         if (used_[i]) continue;
         if (args_[i] == name && i + 1 < args_.size()) {
@@ -28,8 +39,14 @@ bool Args::Value(const std::string& name, std::string& out) {
 std::vector<std::string> Args::Values(const std::string& name) {
     std::vector<std::string> out;
     std::string v;
-    while (Value(name, v))
+    while (CommandLineValue(name, v))
         out.push_back(v);
+    bool fromCommandLine = !out.empty();
+    for (Default& d : defaults_)
+        if (!d.flag && d.name == name && !d.used) {
+            d.used = true;
+            if (!fromCommandLine) out.push_back(d.value);
+        }
     return out;
 }
 
@@ -37,7 +54,34 @@ bool Args::Flag(const std::string& name) {
     bool found = false;
     for (size_t i = 0; i < args_.size(); ++i)
         if (!used_[i] && args_[i] == name) used_[i] = found = true;
+    for (Default& d : defaults_)
+        if (d.flag && d.name == name && !d.used) d.used = found = true;
     return found;
+}
+
+bool Args::CommandLineFlag(const std::string& name) {
+    bool found = false;
+    for (size_t i = 0; i < args_.size(); ++i)
+        if (!used_[i] && args_[i] == name) used_[i] = found = true;
+    return found;
+}
+
+bool ReadVerbosity(Args& args, Verbosity& out) {
+    bool quiet = args.CommandLineFlag("--quiet"), verbose = args.CommandLineFlag("--verbose");
+    // The build file's choice, used only when the command line makes none.
+    bool fileQuiet = args.Flag("--quiet"), fileVerbose = args.Flag("--verbose");
+    if (!quiet && !verbose) quiet = fileQuiet, verbose = fileVerbose;
+    if (quiet && verbose) return false;
+    out = quiet ? Verbosity::Quiet : verbose ? Verbosity::Verbose : Verbosity::Normal;
+    return true;
+}
+
+void Args::AddDefault(const std::string& name, const std::string& value) {
+    defaults_.push_back({name, value, false, false});
+}
+
+void Args::AddDefaultFlag(const std::string& name) {
+    defaults_.push_back({name, "", true, false});
 }
 
 std::vector<std::string> Args::Positional() {

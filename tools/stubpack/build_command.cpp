@@ -5,7 +5,9 @@
 #include "core/package/trailer.h"
 #include "core/package/writer.h"
 #include "core/util/ksub.h"
+#include "tools/stubpack/build_config.h"
 #include "tools/stubpack/commands.h"
+#include "tools/stubpack/default_stub.h"
 #include "tools/stubpack/files.h"
 #include "tools/stubpack/package_check.h"
 #include "tools/stubpack/payload_scan.h"
@@ -13,11 +15,20 @@
 #include "tools/stubpack/staged_output.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -27,15 +38,24 @@ namespace {
 
 const char kBuildHelp[] =
     "usage: stubpack build --out FILE [--payload DIR] [OPTIONS]\n"
+    "       stubpack build --config FILE [OPTIONS]\n"
     "\n"
     "Appends a package to a copy of the stub: the language and parameter blocks\n"
     "(and a download block when any --download-* option is given), every file\n"
     "below DIR as a payload entry, and the trailer.\n"
     "\n"
     "input and output:\n"
+    "  --config FILE           build file: \"option = value\" lines (names without\n"
+    "                          \"--\", flags as true/false, paths relative to FILE);\n"
+    "                          options on the command line override it\n"
     "  --out FILE              package to write (part files FILE.001, ... with --disk-size)\n"
-    "  --stub FILE             stub executable (default dist/stub.exe)\n"
+    "  --stub FILE             stub executable (default: stub.exe beside stubpack, else\n"
+    "                          dist/stub.exe of the checkout stubpack was built in)\n"
     "  --payload DIR           payload folder, read recursively\n"
+    "  --exclude PATTERN       leave out matching paths (repeatable): \"*\", \"?\", \"[a-z]\"\n"
+    "                          within a name, \"**\" across folders; a pattern without\n"
+    "                          \"/\" is tried on each name, one with \"/\" on the whole path\n"
+    "  --dot-files             pack names starting with \".\" (left out otherwise)\n"
     "  --lang FILE             language file: first line its name, then key=value lines;\n"
     "                          repeat for more languages\n"
     "  --run NAME              payload file to start after extraction (default Engine.exe\n"
@@ -85,7 +105,11 @@ const char kBuildHelp[] =
     "  --ca FILE               the signature must verify against these CA certificates\n"
     "                          (default: the --cert file, or the PKCS#12 certificates)\n"
     "  --sign-arg ARG          further osslsigncode sign argument (repeatable)\n"
-    "  --quiet                 no progress line\n";
+    "output:\n"
+    "  --quiet                 print nothing but errors\n"
+    "  --verbose               list every packed file (size, stored name) on stdout\n"
+    "A progress line (bytes packed) is shown on standard error when it is a terminal.\n"
+    "Exit code 0 when written, 1 on failure (nothing is left behind), 2 on usage errors.\n";
 
 bool ReadLanguageFile(const std::string& path, std::string& entry, std::string& error) {
     std::string text;
@@ -167,16 +191,21 @@ std::string Scramble(const std::string& plain, const int64_t* buildTime) {
     return package::ScrambleToken(plain, [&rng] { return uint8_t(rng()); });
 }
 
+// Bytes packed so far, redrawn in place: only on a terminal, so that logs of
+// a CI run get no carriage returns.
 class ProgressLine {
   public:
-    explicit ProgressLine(bool quiet) : quiet_(quiet), start_(Clock::now()) {}
+    explicit ProgressLine(bool quiet)
+        : active_(!quiet && isatty(fileno(stderr))), start_(Clock::now()) {}
     ~ProgressLine() {
         if (shown_) std::fputc('\n', stderr);
     }
     void Update(uint64_t done, uint64_t total) {
-        if (quiet_) return;
+        if (!active_) return;
         auto now = Clock::now();
-        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(250))
+        // Short builds show none.
+        if (now - start_ < std::chrono::milliseconds(500) ||
+            now - last_ < std::chrono::milliseconds(250))
             return;
         last_ = now;
         shown_ = true;
@@ -188,7 +217,7 @@ class ProgressLine {
 
   private:
     using Clock = std::chrono::steady_clock;
-    bool quiet_, shown_ = false;
+    bool active_, shown_ = false;
     Clock::time_point start_, last_;
 };
 
@@ -199,10 +228,14 @@ int BuildCommand(Args& args) {
         std::fputs(kBuildHelp, stdout);
         return 0;
     }
+    bool configUsage = false;
+    std::string error;
+    if (!LoadBuildConfig(args, error, configUsage))
+        return Fail("build: " + error, configUsage ? 2 : 1);
     package::BuildOptions opt;
-    std::string out, stubPath = "dist/stub.exe", payloadDir, runName, runArgs, text, error;
+    std::string out, stubPath, payloadDir, runName, runArgs, text;
     if (!args.Value("--out", out)) return Fail("build: --out FILE is required", 2);
-    args.Value("--stub", stubPath);
+    bool haveStub = args.Value("--stub", stubPath);
     bool hasPayload = args.Value("--payload", payloadDir);
     bool haveRun = args.Value("--run", runName);
     args.Value("--run-args", runArgs);
@@ -269,7 +302,8 @@ int BuildCommand(Args& args) {
     SignOptions signing;
     std::string usage;
     if (!ReadSignOptions(args, signing, usage)) return Fail("build: " + usage, 2);
-    bool quiet = args.Flag("--quiet");
+    Verbosity verbosity;
+    if (!ReadVerbosity(args, verbosity)) return Fail("build: --quiet or --verbose, not both", 2);
     // A fixed date for every entry: --mtime, else SOURCE_DATE_EPOCH.
     int64_t buildTime = 0;
     bool fixedTime = false;
@@ -293,7 +327,19 @@ int BuildCommand(Args& args) {
     if (web && hasPayload) return Fail("build: a web-download stub carries no payload", 2);
     if (web && !dlAny) return Fail("build: --web-download needs the --download-* options", 2);
 
-    if (!ReadWholeFile(stubPath, opt.stubImage)) return Fail("cannot read the stub " + stubPath);
+    if (!haveStub) {
+        std::vector<std::string> tried;
+        if (!FindDefaultStub(stubPath, tried)) {
+            std::string places;
+            for (const std::string& t : tried)
+                places += (places.empty() ? "" : ", ") + t;
+            return Fail("build: no --stub given and no stub.exe found (looked for " +
+                            (places.empty() ? std::string("stubpack's own folder") : places) + ")",
+                        2);
+        }
+    }
+    if (!ReadWholeFile(stubPath, opt.stubImage))
+        return Fail("cannot read the stub " + stubPath + ": " + std::strerror(errno));
     for (const std::string& lf : langFiles) {
         std::string entry;
         if (!ReadLanguageFile(lf, entry, error)) return Fail(error);
@@ -344,6 +390,7 @@ int BuildCommand(Args& args) {
             return Fail("build: --run-args cannot hold '|'");
     }
 
+    bool quiet = verbosity == Verbosity::Quiet;
     ProgressLine progress(quiet);
     opt.progress = [&progress](uint64_t done, uint64_t total) { progress.Update(done, total); };
     package::BuildResult result;
@@ -369,13 +416,15 @@ int BuildCommand(Args& args) {
             return failStaged("the signed package does not verify: " + report.problems[0]);
     }
     if (!staged.Commit(result.outputs, error)) return Fail(error);
+    if (verbosity == Verbosity::Verbose)
+        for (const package::PayloadFile& f : opt.files)
+            std::printf("%12llu  %s\n", (unsigned long long)f.size, f.storedName.c_str());
     if (!quiet) {
-        std::fprintf(
-            stderr, "stubpack: wrote %s: %zu files, %zu entries%s\n", out.c_str(), opt.files.size(),
-            result.entries.size(),
-            result.outputs.size() > 1
-                ? (", " + std::to_string(result.outputs.size() - 1) + " part files").c_str()
-                : "");
+        std::printf("wrote %s: %zu files, %zu entries%s\n", out.c_str(), opt.files.size(),
+                    result.entries.size(),
+                    result.outputs.size() > 1
+                        ? (", " + std::to_string(result.outputs.size() - 1) + " part files").c_str()
+                        : "");
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "core/util/ksub.h"
 #include "tools/stubpack/commands.h"
 #include "tools/stubpack/files.h"
+#include "tools/stubpack/inspect_json.h"
 #include "tools/stubpack/part_files.h"
 #include "tools/stubpack/staged_output.h"
 
@@ -19,6 +20,12 @@ namespace fs = std::filesystem;
 
 namespace stubpack {
 
+#ifdef _WIN32
+constexpr const char kNullDevice[] = "NUL";
+#else
+constexpr const char kNullDevice[] = "/dev/null";
+#endif
+
 int Fail(const std::string& message, int code) {
     std::fprintf(stderr, "stubpack: %s\n", message.c_str());
     return code;
@@ -27,29 +34,38 @@ int Fail(const std::string& message, int code) {
 namespace {
 
 const char kInspectHelp[] =
-    "usage: stubpack inspect FILE [--reveal]\n"
+    "usage: stubpack inspect FILE [--reveal] [--json] [--quiet | --verbose]\n"
     "\n"
     "Shows the trailer fields and flags, the header blocks, every payload entry\n"
     "(name, date, stored or compressed, sizes, run marker), the check-value verdict\n"
     "and the part chain of a multi-disk set. FILE may be a first-disk stub, a part\n"
     "file or a package. Tokens are shown scrambled unless --reveal is given.\n"
+    "\n"
+    "  --json     one JSON object: trailer, parts, blocks, entries (name, size,\n"
+    "             method, date), run entry, signature presence; tokens scrambled\n"
+    "  --verbose  also every block's offset and stored length\n"
+    "  --quiet    print nothing; the exit code gives the verdict\n"
     "Exit code 1 when the package is damaged (check value, entries, parts).\n";
 
 const char kExtractHelp[] =
-    "usage: stubpack extract FILE DIR\n"
+    "usage: stubpack extract FILE DIR [--quiet | --verbose]\n"
     "\n"
     "Writes every payload entry of FILE (following its part files) into DIR, as\n"
     "the stub does: same-name entries are appended in order, file times come from\n"
     "the entries. Files already in DIR with a payload name are replaced. Entries\n"
     "whose names would leave DIR or name a device are skipped and reported.\n"
+    "  --verbose  name every file written (stdout)\n"
+    "  --quiet    no summary line; problems are still reported on stderr\n"
     "Exit code 1 on a failed check value, damaged or skipped entry or missing part file.\n";
 
 const char kTokenHelp[] =
-    "usage: stubpack token [TEXT] [--random N] [--reveal SCRAMBLED]\n"
+    "usage: stubpack token [TEXT] [--random N] [--reveal SCRAMBLED] [--quiet | --verbose]\n"
     "\n"
     "Prints the scrambled form of TEXT, or of a random token of N hex digits\n"
     "(default 16) when no TEXT is given; --reveal prints the plain value of a\n"
-    "scrambled text (exit code 1 when it cannot be revealed).\n";
+    "scrambled text (exit code 1 when it cannot be revealed).\n"
+    "  --quiet    only the scrambled text (not the random token's plain value)\n"
+    "  --verbose  the plain value before the scrambled text also for a given TEXT\n";
 
 std::string DosTimeText(uint32_t t) {
     if (t == 0) return "-";
@@ -108,6 +124,7 @@ const char* ResultText(package::EntryResult r) {
 
 class InspectVisitor : public package::PackageVisitor {
   public:
+    explicit InspectVisitor(bool blocks) : blocks_(blocks) {}
     bool damaged = false;
     bool Part(const package::PartInfo& p, package::ByteSource& src) override {
         std::printf(
@@ -120,6 +137,13 @@ class InspectVisitor : public package::PackageVisitor {
     }
     bool Block(const package::PartInfo& p, package::ByteSource& src,
                const package::BlockInfo& b) override {
+        if (blocks_)
+            std::printf("  block %d at %llu: %s, %u bytes stored\n", b.counter,
+                        (unsigned long long)b.block.offset,
+                        b.isHeader           ? "header"
+                        : b.block.compressed ? "compressed"
+                                             : "stored",
+                        b.block.length);
         if (b.isHeader) return true;
         CountSink sink;
         std::string error;
@@ -145,6 +169,9 @@ class InspectVisitor : public package::PackageVisitor {
                     (unsigned long long)b.offset, b.length, b.available);
         return true;
     }
+
+  private:
+    bool blocks_;
 };
 
 // The walk's verdict as stubpack reports it; 0 when every part was read.
@@ -170,12 +197,20 @@ int InspectCommand(Args& args) {
         std::fputs(kInspectHelp, stdout);
         return 0;
     }
-    bool reveal = args.Flag("--reveal");
+    bool reveal = args.Flag("--reveal"), json = args.Flag("--json");
+    Verbosity verbosity;
+    if (!ReadVerbosity(args, verbosity)) return Fail("inspect: --quiet or --verbose, not both", 2);
     std::vector<std::string> pos = args.Positional();
     std::string left = args.Leftover();
     if (!left.empty()) return Fail("inspect: " + left, 2);
     if (pos.size() != 1) return Fail("inspect: expected one FILE (try --help)", 2);
+    if (json && (reveal || verbosity != Verbosity::Normal))
+        return Fail("inspect: --json shows everything, scrambled; it takes no other option", 2);
     const std::string& path = pos[0];
+    if (json) return InspectJson(path);
+    // Quiet: the same checks, their report thrown away.
+    if (verbosity == Verbosity::Quiet && !std::freopen(kNullDevice, "w", stdout))
+        return Fail("inspect: cannot silence the output");
     package::StdFileSource src(path);
     if (!src.IsOpen()) return Fail("cannot read " + path);
     package::TGFileInfo info(src);
@@ -246,7 +281,7 @@ int InspectCommand(Args& args) {
         std::printf("first disk of a multi-disk set; payload in %s ...\n", walkFrom.c_str());
     }
     std::printf("entries:\n");
-    InspectVisitor v;
+    InspectVisitor v(verbosity == Verbosity::Verbose);
     StdPartFiles parts;
     std::string error;
     if (int code = WalkFailure(package::WalkPackage(walkFrom, parts, v, error), error)) return code;
@@ -382,7 +417,9 @@ int ExtractCommand(Args& args) {
         std::fputs(kExtractHelp, stdout);
         return 0;
     }
-    bool verbose = args.Flag("--verbose");
+    Verbosity verbosity;
+    if (!ReadVerbosity(args, verbosity)) return Fail("extract: --quiet or --verbose, not both", 2);
+    bool verbose = verbosity == Verbosity::Verbose;
     std::vector<std::string> pos = args.Positional();
     std::string left = args.Leftover();
     if (!left.empty()) return Fail("extract: " + left, 2);
@@ -407,8 +444,9 @@ int ExtractCommand(Args& args) {
     if (int code = WalkFailure(walk, error)) return code;
     if (!v.error.empty()) return Fail(v.error);
     if (!finished) return Fail("extraction failed");
-    std::printf("extracted %d files to %s%s\n", v.written, pos[1].c_str(),
-                v.runEntry.empty() ? "" : ("; run entry: " + v.runEntry).c_str());
+    if (verbosity != Verbosity::Quiet)
+        std::printf("extracted %d files to %s%s\n", v.written, pos[1].c_str(),
+                    v.runEntry.empty() ? "" : ("; run entry: " + v.runEntry).c_str());
     if (v.problems) return Fail(std::to_string(v.problems) + " entries skipped or damaged");
     return 0;
 }
@@ -419,6 +457,8 @@ int TokenCommand(Args& args) {
         return 0;
     }
     std::string text, reveal;
+    Verbosity verbosity;
+    if (!ReadVerbosity(args, verbosity)) return Fail("token: --quiet or --verbose, not both", 2);
     if (args.Value("--reveal", reveal)) {
         std::string left = args.Leftover();
         if (!left.empty()) return Fail("token: " + left, 2);
@@ -448,7 +488,9 @@ int TokenCommand(Args& args) {
     }
     if (plain.empty()) return Fail("token: an empty token cannot be used", 2);
     std::string s = package::ScrambleToken(plain, [&rng] { return uint8_t(rng()); });
-    if (pos.empty()) std::printf("token: %s\n", plain.c_str());
+    bool showPlain =
+        verbosity == Verbosity::Verbose || (pos.empty() && verbosity == Verbosity::Normal);
+    if (showPlain) std::printf("token: %s\n", plain.c_str());
     std::printf("%s\n", s.c_str());
     return 0;
 }

@@ -41,7 +41,9 @@ int VerifyCommand(Args& args) {
         if (!ParseUInt(text, 256, n) || n == 0) return Fail("verify: --threads needs 1..256", 2);
         options.threads = unsigned(n);
     }
-    bool quiet = args.Flag("--quiet"), verbose = args.Flag("--verbose");
+    Verbosity verbosity;
+    if (!ReadVerbosity(args, verbosity)) return Fail("verify: --quiet or --verbose, not both", 2);
+    bool quiet = verbosity == Verbosity::Quiet, verbose = verbosity == Verbosity::Verbose;
     std::vector<std::string> pos = args.Positional();
     std::string left = args.Leftover();
     if (!left.empty()) return Fail("verify: " + left, 2);

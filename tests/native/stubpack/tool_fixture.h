@@ -1,0 +1,53 @@
+#pragma once
+// A temporary folder with a synthetic stub and a small payload, for the tests
+// that run the stubpack tool.
+#include "tests/native/stubpack/cli_runner.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace stubpacktest {
+
+inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+inline std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// MZ, PE at 256, 248..255 zero: what the writer needs of a stub.
+inline std::string SyntheticStub() {
+    std::string stub(2048, '\0');
+    stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
+    return stub;
+}
+
+class ToolFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(Stubpack())) GTEST_SKIP() << "stubpack is not built";
+        dir_ = std::filesystem::temp_directory_path() /
+               ("stubpack_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir_);
+        WriteFile(dir_ / "stub.exe", SyntheticStub());
+        WriteFile(dir_ / "pay" / "Engine.exe", "engine bytes");
+        WriteFile(dir_ / "pay" / "data" / "Vetter.dll", std::string(5000, 'v'));
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string P(const std::string& rel) const { return (dir_ / rel).string(); }
+    // A package of the payload at rel.
+    void Package(const std::string& rel) {
+        CliRun r = RunTool("build --quiet --stub " + P("stub.exe") + " --payload " + P("pay") +
+                           " --out " + P(rel));
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    std::filesystem::path dir_;
+};
+
+} // namespace stubpacktest
