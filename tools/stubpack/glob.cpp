@@ -1,5 +1,7 @@
 #include "tools/stubpack/glob.h"
 
+#include <vector>
+
 namespace stubpack {
 
 namespace {
@@ -30,16 +32,36 @@ bool SetMatches(const std::string& p, size_t at, char c, size_t& end) {
     return found != negate && c != '/';
 }
 
-bool Match(const std::string& p, size_t pi, const std::string& t, size_t ti) {
+// Each (pattern, text) position is decided once: without the memo a pattern
+// such as "*a*a*a*a*b" takes exponential time on a long name.
+class Matcher {
+  public:
+    Matcher(const std::string& p, const std::string& t)
+        : p_(p), t_(t), memo_((p.size() + 1) * (t.size() + 1), kUnknown) {}
+    bool Match(size_t pi, size_t ti) {
+        signed char& m = memo_[pi * (t_.size() + 1) + ti];
+        if (m == kUnknown) m = Decide(pi, ti) ? 1 : 0;
+        return m == 1;
+    }
+
+  private:
+    static constexpr signed char kUnknown = -1;
+    bool Decide(size_t pi, size_t ti);
+    const std::string &p_, &t_;
+    std::vector<signed char> memo_;
+};
+
+bool Matcher::Decide(size_t pi, size_t ti) {
+    const std::string &p = p_, &t = t_;
     while (pi < p.size()) {
         char pc = p[pi];
         if (pc == '*') {
             bool any = pi + 1 < p.size() && p[pi + 1] == '*';
             size_t next = pi + (any ? 2 : 1);
             // "**/" also matches no folder at all.
-            if (any && next < p.size() && p[next] == '/' && Match(p, next + 1, t, ti)) return true;
+            if (any && next < p.size() && p[next] == '/' && Match(next + 1, ti)) return true;
             for (size_t k = ti;; ++k) {
-                if (Match(p, next, t, k)) return true;
+                if (Match(next, k)) return true;
                 if (k >= t.size() || (!any && t[k] == '/')) return false;
             }
         }
@@ -65,7 +87,7 @@ bool Match(const std::string& p, size_t pi, const std::string& t, size_t ti) {
 } // namespace
 
 bool GlobMatch(const std::string& pattern, const std::string& text) {
-    return Match(pattern, 0, text, 0);
+    return Matcher(pattern, text).Match(0, 0);
 }
 
 bool IsExcluded(const std::vector<std::string>& patterns, const std::string& relPath) {

@@ -190,6 +190,16 @@ TEST_F(StubpackConventions, ExcludePatterns) {
         ASSERT_EQ(RunTool("extract --quiet " + pkg + " " + out).code, 0);
         EXPECT_EQ(Packed(out), c.packed) << c.options;
     }
+    // A pattern that backtracks on a long name ends at once (no exponential match).
+    const std::string longName(200, 'a');
+    WriteFile(dir_ / "long" / longName, "x");
+    CliRun r =
+        RunTool("build --quiet --no-run --stub " + P("stub.exe") + " --payload " + P("long") +
+                    " --out " + P("long.exe") + " --exclude '*a*a*a*a*a*a*a*a*b'",
+                "timeout 10");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(RunTool("extract --quiet " + P("long.exe") + " " + P("long-out")).code, 0);
+    EXPECT_EQ(Packed(P("long-out")), std::set<std::string>{longName});
 }
 
 } // namespace
