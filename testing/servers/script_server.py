@@ -12,14 +12,24 @@ Paths (n, m: byte counts; bodies use the pattern of pattern_bytes()):
   /404/<name>          404 with an HTML error page and its Content-Length
   /slow/<n>/<ms>       200, Content-Length n, 1024-byte pieces every <ms> milliseconds
   /html/<name>         200, an HTML page (a portal or index page) instead of a package
+  /500/<name>          500 with an HTML error page and its Content-Length
+  /redirect/<port>/<rest>
+                       302 to http://localhost:<port>/<rest> (another host name
+                       for the same machine: "localhost" instead of 127.0.0.1)
+  /headcut/<n>         200, Content-Length n, the headers only, then the connection closes
+  /bytewise/<n>        200, Content-Length n, the body one byte per write
 """
 import argparse
 import http.server
+import socket
 import socketserver
 import sys
 import threading
 import time
 
+SERVER_ERROR_PAGE = (b"<html>\r\n<head><title>500 Internal Server Error</title></head>\r\n"
+                     b"<body>\r\n<center><h1>500 Internal Server Error</h1></center>\r\n"
+                     b"</body>\r\n</html>\r\n")
 ERROR_PAGE = (b"<html>\r\n<head><title>404 Not Found</title></head>\r\n"
               b"<body>\r\n<center><h1>404 Not Found</h1></center>\r\n</body>\r\n</html>\r\n")
 HTML_PAGE = (b"<HTML>\n<HEAD>\n<TITLE>Welcome to the portal</TITLE>\n</HEAD>\n"
@@ -83,6 +93,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif kind == "html":
                 self.head(200, len(HTML_PAGE), "text/html")
                 self.wfile.write(HTML_PAGE)
+            elif kind == "500":
+                self.head(500, len(SERVER_ERROR_PAGE), "text/html")
+                self.wfile.write(SERVER_ERROR_PAGE)
+            elif kind == "redirect" and len(parts) >= 2 and parts[1].isdigit():
+                self.send_response(302)
+                self.send_header("Location", "http://localhost:%s/%s" % (parts[1], "/".join(parts[2:])))
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+            elif kind == "headcut" and len(nums) == 1:
+                self.head(200, nums[0], close=True)
+                self.wfile.flush()
+            elif kind == "bytewise" and len(nums) == 1:
+                # Each byte its own segment, not gathered by the stack.
+                self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+                self.head(200, nums[0])
+                for b in pattern_bytes(nums[0]):
+                    self.wfile.write(bytes((b,)))
+                    self.wfile.flush()
             else:
                 body = b"unknown path\n"
                 self.head(400, len(body), "text/plain")
