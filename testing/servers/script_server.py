@@ -18,9 +18,12 @@ Paths (n, m: byte counts; bodies use the pattern of pattern_bytes()):
                        for the same machine: "localhost" instead of 127.0.0.1)
   /headcut/<n>         200, Content-Length n, the headers only, then the connection closes
   /bytewise/<n>        200, Content-Length n, the body one byte per write
+  /bytewise-www/<rest> the file <rest> under --root (nginx's document root), one
+                       byte per write; 404 page when there is none
 """
 import argparse
 import http.server
+import os
 import socket
 import socketserver
 import sys
@@ -63,6 +66,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         self.end_headers()
 
+    def www_file(self, parts):
+        """The bytes of a file under --root, or None; nothing outside it."""
+        root = self.server.root
+        if not root or any(p in ("..", ".") or "\\" in p for p in parts):
+            return None
+        path = os.path.realpath(os.path.join(root, *parts))
+        if not path.startswith(os.path.realpath(root) + os.sep) or not os.path.isfile(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
     def do_GET(self):
         parts = [p for p in self.path.split("?")[0].split("/") if p]
         try:
@@ -104,11 +118,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
             elif kind == "headcut" and len(nums) == 1:
                 self.head(200, nums[0], close=True)
                 self.wfile.flush()
-            elif kind == "bytewise" and len(nums) == 1:
+            elif kind in ("bytewise", "bytewise-www"):
+                body = self.www_file(parts[1:]) if kind == "bytewise-www" else (
+                    pattern_bytes(nums[0]) if len(nums) == 1 else None)
+                if body is None:
+                    self.head(404, len(ERROR_PAGE), "text/html")
+                    self.wfile.write(ERROR_PAGE)
+                    return
                 # Each byte its own segment, not gathered by the stack.
                 self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-                self.head(200, nums[0])
-                for b in pattern_bytes(nums[0]):
+                self.head(200, len(body))
+                for b in body:
                     self.wfile.write(bytes((b,)))
                     self.wfile.flush()
             else:
@@ -130,9 +150,11 @@ def main():
     ap.add_argument("--timeout", type=float, default=1800.0,
                     help="seconds after which the server ends by itself")
     ap.add_argument("--verbose", action="store_true")
+    ap.add_argument("--root", default="", help="folder that /bytewise-www/ serves from")
     args = ap.parse_args()
     server = Server(("127.0.0.1", args.port), Handler)
     server.verbose = args.verbose
+    server.root = args.root
     print("PORT %d" % server.server_address[1], flush=True)
     timer = threading.Timer(args.timeout, server.shutdown)
     timer.daemon = True
