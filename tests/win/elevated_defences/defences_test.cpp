@@ -13,6 +13,8 @@
 #include <sddl.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,35 @@ bool Plant(const std::string& folder, const std::string& cwd, const char* name) 
            CopyFileA(planted.c_str(), (cwd + "\\" + name).c_str(), FALSE);
 }
 
+// Wine takes its own copies of these DLLs unless its settings say to prefer
+// a file found by the search, as Windows does for every DLL outside the
+// known ones. Set while it lives.
+class PreferFoundDlls {
+  public:
+    explicit PreferFoundDlls(std::vector<std::string> names) : names_(std::move(names)) {
+        for (const std::string& n : names_)
+            RegSetKeyValueA(HKEY_CURRENT_USER, kOverrides, n.c_str(), REG_SZ, "native,builtin", 15);
+    }
+    ~PreferFoundDlls() {
+        for (const std::string& n : names_)
+            RegDeleteKeyValueA(HKEY_CURRENT_USER, kOverrides, n.c_str());
+    }
+    PreferFoundDlls(const PreferFoundDlls&) = delete;
+    PreferFoundDlls& operator=(const PreferFoundDlls&) = delete;
+
+  private:
+    static constexpr const char* kOverrides = "Software\\Wine\\DllOverrides";
+    std::vector<std::string> names_;
+};
+
+constexpr char kControlVar[] = "PLANTED_CONTROL";
+
+std::string SelfPath() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return path;
+}
+
 TEST(PlantedDlls, NeitherBesideTheStubNorInItsCurrentFolderAreLoaded) {
     PackedSetup s("");
     ASSERT_TRUE(s.ok);
@@ -48,8 +79,25 @@ TEST(PlantedDlls, NeitherBesideTheStubNorInItsCurrentFolderAreLoaded) {
     const std::string markers = s.dir.file("markers");
     CreateDirectoryA(cwd.c_str(), nullptr);
     CreateDirectoryA(markers.c_str(), nullptr);
-    for (const char* name : {"riched32.dll", "wininet.dll"})
+    const char* names[] = {"riched32.dll", "wininet.dll"};
+    for (const char* name : names)
         ASSERT_TRUE(Plant(downloads, cwd, name)) << name;
+    const PreferFoundDlls prefer({"riched32", "wininet"});
+
+    // The attack works on a program that loads them by bare name: a copy of
+    // this test program in the same folder takes both planted files.
+    const std::string control = downloads + "\\Control.exe";
+    ASSERT_TRUE(CopyFileA(SelfPath().c_str(), control.c_str(), FALSE));
+    SetEnvironmentVariableA("PLANTED_MARKER_DIR", markers.c_str());
+    SetEnvironmentVariableA(kControlVar, "1");
+    testsupport::RunAndWait("\"" + control + "\" --gtest_filter=PlantedControl.*", 60000);
+    SetEnvironmentVariableA(kControlVar, nullptr);
+    SetEnvironmentVariableA("PLANTED_MARKER_DIR", nullptr);
+    for (const char* name : names) {
+        const std::string marker = markers + "\\" + name + ".loaded";
+        ASSERT_TRUE(Exists(marker)) << name << ": the planted file is not what a bare load takes";
+        DeleteFileA(marker.c_str());
+    }
 
     // A web stub whose source does not answer loads the Internet library and
     // then shows its error in a box (which loads the rich-edit library).
@@ -61,18 +109,24 @@ TEST(PlantedDlls, NeitherBesideTheStubNorInItsCurrentFolderAreLoaded) {
     char previous[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, previous);
     SetCurrentDirectoryA(cwd.c_str());
-    // Wine takes its own copies of these unless told, as Windows does for
-    // every DLL outside the known ones, to prefer a file found by the search.
-    const Env env = {{"PLANTED_MARKER_DIR", markers},
-                     {"WINEDLLOVERRIDES", "riched32,wininet=n,b"},
-                     {"STANDIN_ENGINE_RECORD", s.record}};
+    const Env env = {{"PLANTED_MARKER_DIR", markers}, {"STANDIN_ENGINE_RECORD", s.record}};
     const BoxAnswer close = [](const Box& b) { PostMessageA(b.window, WM_CLOSE, 0, 0); };
     StubRun webRun = RunStub("\"" + web + "\"", env, close);
     SetCurrentDirectoryA(previous);
     EXPECT_FALSE(webRun.boxes.empty()) << "the error box never came";
 
-    for (const char* name : {"riched32.dll", "wininet.dll"})
+    for (const char* name : names)
         EXPECT_FALSE(Exists(markers + "\\" + name + ".loaded")) << name << " was loaded";
+}
+
+// Runs in the copy above: loads both libraries the way an unprotected
+// program would.
+TEST(PlantedControl, LoadsByBareName) {
+    char value[8] = {};
+    if (GetEnvironmentVariableA(kControlVar, value, sizeof value) == 0)
+        GTEST_SKIP() << "runs in a copy beside planted DLLs";
+    EXPECT_NE(LoadLibraryA("riched32.dll"), nullptr);
+    EXPECT_NE(LoadLibraryA("wininet.dll"), nullptr);
 }
 
 TEST(SetupFolder, APreparedFolderThatCannotBeEmptiedIsNotUsed) {

@@ -4,6 +4,7 @@
 // osslsigncode, which Wine starts by their Unix paths.
 #include "tests/win/setup/setup_driver.h"
 
+#include "tests/support/unix_side.h"
 #include "tests/support/wine_test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,34 +19,11 @@ using namespace setuptest;
 
 const char kToken[] = "Publisher-Token";
 
-std::string UnixPath(const std::string& windowsPath) {
-    using ToUnixFn = char*(CDECL*)(LPCWSTR);
-    static const auto toUnix = reinterpret_cast<ToUnixFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!toUnix) return std::string();
-    std::wstring wide(windowsPath.begin(), windowsPath.end());
-    char* unix = toUnix(wide.c_str());
-    if (!unix) return std::string();
-    std::string out = unix;
-    HeapFree(GetProcessHeap(), 0, unix);
-    return out;
-}
+using unixside::UnixPath;
 
 // Runs a program of the Linux side; true when it ends with 0.
 bool RunUnix(const std::string& program, const std::string& arguments) {
-    std::string line = program + " " + arguments;
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &pi))
-        return false;
-    WaitForSingleObject(pi.hProcess, 60000);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    return code == 0;
+    return unixside::RunShell(program + " " + arguments);
 }
 
 struct Signer {
