@@ -239,6 +239,7 @@ void HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
     error.clear();
     memory.clear();
     uint32_t received = 0;
+    bool writeFailed = false;
     std::string temp = target;
 
     HTTP_PreOpen(url);
@@ -281,7 +282,14 @@ void HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
                             received += read;
                             const std::string piece(buffer.data(), read);
                             if (!temp.empty()) {
-                                if (read > 0) AppendFileText(temp, piece, 0);
+                                // A full disk ends the transfer: the rest
+                                // could not be kept either.
+                                if (read > 0 && !AppendFileText(temp, piece, 0)) {
+                                    error = caption + " --- Unable to save " + temp + " (" +
+                                            win::LastErrorText() + ")";
+                                    writeFailed = true;
+                                    read = 0;
+                                }
                             } else {
                                 memory += piece;
                             }
@@ -306,12 +314,15 @@ void HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
                                 std::to_string(got) + " of " + std::to_string(size) + " bytes)";
                 }
                 // Only a complete, unaborted file replaces the target.
+                // In one step: a failed move keeps the earlier target.
                 if (error.empty() && !target.empty() && FileSizeByName(temp) == int64_t{size}) {
-                    DeleteFileA(target.c_str());
-                    if (!MoveFileA(temp.c_str(), target.c_str()))
+                    if (!MoveFileExA(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
                         error =
                             caption + " --- Error downloading file (" + win::LastErrorText() + ")";
                 }
+                // What a full disk left goes at once; a cut transfer's part
+                // stays until the next download of the target removes it.
+                if (writeFailed && temp != target) DeleteFileA(temp.c_str());
             }
         }
     }

@@ -124,7 +124,11 @@ class EntryFileWriter : public EntrySink {
             if (!failed_) Flush(true);
             if (!failed_ && complete && dosTime_ != 0) SetDosDate(file_.get(), dosTime_);
             file_.reset();
-            if (failed_) Report();
+            if (failed_) {
+                Report();
+                failedPath_ = path_;
+                failedError_ = error_;
+            }
         }
         path_.clear();
         buffer_.clear();
@@ -203,6 +207,12 @@ class EntryFileWriter : public EntrySink {
                                  charset_, buttons_);
     }
 
+  public:
+    // The file of the first entry that could not be written, or empty.
+    const std::string& FailedPath() const { return failedPath_; }
+    DWORD FailedError() const { return failedError_; }
+
+  private:
     const std::string& target_;
     ProgressHandler progress_;
     std::string& runEntry_;
@@ -218,6 +228,8 @@ class EntryFileWriter : public EntrySink {
     const CloseWatch& close_;
     std::set<std::string> created_; // NameKey of every entry name written this run
     std::set<std::string> folders_; // NameKey of every folder made this run
+    std::string failedPath_;
+    DWORD failedError_ = 0;
 };
 
 void WriteAgentCopy(Win32FileSource& src, uint64_t payloadStart, const std::string& target,
@@ -345,6 +357,14 @@ class TargetWriter : public PackageVisitor {
         std::string zlibError;
         EntryResult r = DecodeEntry(src, b.block, files_, zlibError);
         files_.Finish(r == EntryResult::Ok);
+        // A file that is not complete must not be run: a full disk stops the
+        // extraction, and nothing is started.
+        if (!files_.FailedPath().empty()) {
+            error_ = "Unable to save extracted file " + files_.FailedPath() + ": " +
+                     win::ErrorText(files_.FailedError());
+            ConsoleLine("UnPack: " + error_);
+            return false;
+        }
         if (close_.Closed()) {
             error_ = "Extraction stopped: the window was closed";
             ConsoleLine("UnPack: " + error_);

@@ -12,6 +12,7 @@
 #include "stub/util/owned_folder.h"
 #include "stub/ui/kdebug.h"
 #include "stub/ui/kmsgbox.h"
+#include "stub/util/abort_request.h"
 #include "stub/util/files.h"
 #include "stub/util/paths.h"
 #include "stub/util/registry.h"
@@ -219,6 +220,10 @@ bool SetupRun(const SetupRequest& request, ShortcutStep& shortcuts, DWORD& exitC
                     diskPrompt, title, buttons, charset, ForcePrompt(), runEntry);
         if (!error.empty()) ConsoleLine(win::ProcessIdText() + " " + error);
         WaitPumping(0, 1000);
+        // Whatever started the setup must not take an extraction that failed
+        // or was stopped for a success.
+        if (!error.empty() || !checkPassed)
+            exitCode = AbortRequested() ? ERROR_CANCELLED : ERROR_INSTALL_FAILURE;
 
         if (!runEntry.empty() && checkPassed) {
             const std::string token = ThreadToken();

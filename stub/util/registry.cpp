@@ -83,8 +83,23 @@ int64_t ReadIniInt(const std::string& file, const std::string& section, const st
 bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
                     const std::string& value) {
     if (file.empty() || section.empty() || key.empty()) return false;
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) !=
-           FALSE;
+    // The change is made in a copy beside the file, which then replaces it:
+    // a process ended during the write leaves the old contents or the new,
+    // never a file cut short.
+    // A read-only file stays as it is, as an in-place write would leave it.
+    const DWORD attributes = GetFileAttributesA(file.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
+    const std::string staged = file + ".new";
+    DeleteFileA(staged.c_str());
+    if (!CopyFileA(file.c_str(), staged.c_str(), FALSE) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        return false;
+    const bool written = WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
+                                                    staged.c_str()) != FALSE &&
+                         MoveFileExA(staged.c_str(), file.c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    if (!written) DeleteFileA(staged.c_str());
+    return written;
 }
 
 bool WriteIniInt(const std::string& file, const std::string& section, const std::string& key,

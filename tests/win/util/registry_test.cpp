@@ -104,6 +104,28 @@ TEST(IniFiles, WriteAndReadBack) {
     EXPECT_NE(testsupport::ReadWholeFile(ini).find("Version=1.2.3"), std::string::npos);
 }
 
+// A write goes through a whole copy that replaces the file: what is there
+// stays (a failed write changes nothing) and no copy is left beside it.
+TEST(IniFiles, AWriteReplacesTheWholeFileOrNothing) {
+    testsupport::TempDir dir;
+    const std::string ini = dir.file("base.ini");
+    const std::string before = "[OriginalSetup]\r\nVersionOriginal=3\r\n[MsgBox]\r\nError=E\r\n";
+    ASSERT_TRUE(testsupport::WriteWholeFile(ini, before));
+
+    EXPECT_TRUE(WriteIniInt(ini, "OriginalSetup", "VersionOriginal", 4));
+    EXPECT_EQ(ReadIniInt(ini, "OriginalSetup", "VersionOriginal", 0), 4);
+    EXPECT_EQ(ReadIniString(ini, "MsgBox", "Error", "d"), "E");
+    EXPECT_EQ(GetFileAttributesA((ini + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // A file that may not be replaced keeps its contents.
+    const std::string kept = testsupport::ReadWholeFile(ini);
+    ASSERT_TRUE(SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(WriteIniInt(ini, "OriginalSetup", "VersionOriginal", 5));
+    EXPECT_EQ(testsupport::ReadWholeFile(ini), kept);
+    EXPECT_EQ(GetFileAttributesA((ini + ".new").c_str()), INVALID_FILE_ATTRIBUTES);
+    SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST(IniFiles, EmptyNamesNeitherReadNorWrite) {
     testsupport::TempDir dir;
     const std::string ini = dir.file("x.ini");
