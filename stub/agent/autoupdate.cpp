@@ -142,6 +142,11 @@ bool PerformAutoUpdate() {
     const std::string programName = agent::info::ProgramName();
     if (!source.empty() && !updateName.empty()) {
         Debug(" ==== PerformAutoUpdate-5 ====");
+        // The offer is settled by the user's no or by the installed update;
+        // a failed download or setup, or a process ended on the way, leaves
+        // the earlier stamp, so that the next check offers the update again.
+        const int32_t offered = agent::original::Stamp();
+        agent::original::WriteStamp(state.StampBeforeOffer);
         agent::OfferTexts texts{agent::AgentText("s11", ""), agent::AgentText("s12", ""),
                                 agent::AgentText("s13", ""), agent::AgentText("s18", ""),
                                 agent::AgentText("s19", "")};
@@ -155,6 +160,7 @@ bool PerformAutoUpdate() {
                                             state.CheckMode),
                       offer);
         WaitPumping(0, 500);
+        if (!proceed) agent::original::WriteStamp(offered);
         if (proceed) {
             Debug(" ==== PerformAutoUpdate-6 ====");
             state.AgentState = 2;
@@ -172,6 +178,7 @@ bool PerformAutoUpdate() {
                                                 installForce, state.CheckMode),
                           question);
             WaitPumping(0, 100);
+            if (downloaded && !proceed) agent::original::WriteStamp(offered);
             const std::string setupFile = ExeDir(true) + FileNamePart(updateName);
             if (proceed) {
                 Debug(" ==== PerformAutoUpdate-7 ====");
@@ -203,7 +210,13 @@ bool PerformAutoUpdate() {
                 Debug(" ==== PerformAutoUpdate-11 ====");
                 RelayMessage(relay::kUpdateRun, relay::kAfter);
 
-                if (installed) agent::original::WriteVersionOriginal(agent::info::VersionNew());
+                if (installed) {
+                    agent::original::WriteVersionOriginal(agent::info::VersionNew());
+                    agent::original::WriteStamp(offered);
+                } else {
+                    TraceLine("The update was not installed: it is offered again at the next "
+                              "check");
+                }
                 DeleteFileA(setupFile.c_str());
 
                 const std::string finish =

@@ -196,6 +196,7 @@ void PerformShot() {
     if (performed) {
         Debug(" ==== PerformShot-1 ====");
         agent::original::WriteReAskSecondsLast(agent::NowSeconds());
+        g_state.StampBeforeOffer = agent::original::Stamp();
         agent::original::WriteStamp(agent::info::Stamp());
         if (agent::info::AutoInform() == 1) {
             g_handOvers.performAutoInform();
@@ -352,6 +353,8 @@ bool DownloadFileAU(const std::string& sourceIn, const std::string& fileNameIn, 
     if (kind == 1) {
         if (error.empty() && !content.empty()) ErrorPageMessage("", content, path, "", error);
         ok = error.empty() && !content.empty();
+        // Why a check found nothing must be readable afterwards.
+        if (!ok) TraceLine("ERROR: " + (error.empty() ? "nothing received from " + path : error));
         WriteFileText(ExeDir(true) + fileName, content, 0, false, nullptr);
         if (!error.empty() && error[0] == '3') error.clear();
     } else {
@@ -381,6 +384,7 @@ bool DownloadFileAU(const std::string& sourceIn, const std::string& fileNameIn, 
                 }
             }
         }
+        if (!error.empty() && !ok && !produced) TraceLine("ERROR: " + error);
         if (!error.empty() && path.size() > 2 && agent::info::RequestConfirmationBeforeDownload()) {
             std::string message = agent::DownloadFailureText(
                 AbortRequested(), path, agent::AgentText("s3", "File Download Aborted!"),

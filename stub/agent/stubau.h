@@ -35,6 +35,9 @@ struct AgentStateData {
     bool tickBusy = false;
     // The last update setup's engine exit code: the agent's own at its end.
     uint32_t ExitCode = 0;
+    // The base descriptor's stamp before the check that passed wrote the
+    // new one: the update flow puts it back until the offer is settled.
+    int32_t StampBeforeOffer = 0;
 };
 AgentStateData& State();
 // Back to the values at start (for tests and a restarted agent).
