@@ -82,6 +82,15 @@ std::string DescriptorPath() {
     return agent::UpdateDescriptorPath();
 }
 
+// A descriptor cut short, binary or without its section reads as defaults;
+// the trace says which number was taken as 0.
+void TraceUnreadableNumber(const std::string& file, const char* section, const char* key) {
+    const std::string text = Trim(ReadIniString(file, section, key, ""));
+    if (!text.empty() && TextToInt64(text, -1) == TextToInt64(text, -2)) return;
+    TraceLine(std::string("Not readable: [") + section + "] " + key + " in " + file +
+              " (taken as 0)");
+}
+
 } // namespace
 
 void SetAgentConfig(const AgentConfig& config) {
@@ -230,6 +239,8 @@ void PerformShot() {
 }
 
 bool GetOkToPerformAU(bool downloaded, int32_t& level, std::string& text) {
+    TraceUnreadableNumber(agent::BaseDescriptorPath(), "OriginalSetup", "VersionOriginal");
+    if (downloaded) TraceUnreadableNumber(DescriptorPath(), "NewSetup", "VersionNew");
     agent::LadderFacts f;
     f.downloaded = downloaded;
     f.versionOriginal = agent::original::VersionOriginal();
