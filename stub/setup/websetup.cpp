@@ -19,6 +19,7 @@
 #include "stub/ui/kdebug.h"
 #include "stub/ui/kmsgbox.h"
 #include "stub/util/files.h"
+#include "stub/util/owned_folder.h"
 #include "stub/util/paths.h"
 #include "stub/util/utils.h"
 #include "win/errors.h"
@@ -33,6 +34,8 @@ namespace {
 
 // More than this after the end pointer is package data, not a signature.
 constexpr size_t kSignatureLimit = 10000;
+// The downloaded package's folder: the setup folder's name with this added.
+constexpr char kDownloadFolderSuffix[] = "_DL";
 // Offset from the end of the byte that marks an update agent (trailer byte 69).
 constexpr size_t kAgentByteFromEnd = 5;
 constexpr char kDeclined[] = "!";
@@ -90,6 +93,7 @@ void WebSetup(RunState& run, const std::string& targetFolder, const std::string&
     const int charset = LangCharset(self);
     std::string error;
     bool deleteAfter = false;
+    std::string downloadFolder;
     const std::string local = PathSlash(source, true) + fileName;
     const std::string url = source + "/" + fileName;
     const bool hidden = HasCmdWord("/hide") || self.RunHidden();
@@ -115,7 +119,18 @@ void WebSetup(RunState& run, const std::string& targetFolder, const std::string&
         }
         // A close that came during the question or the connection check
         // still counts: the downloader reads the same request.
-        package = PathSlash(TempDir(true), true) + fileName;
+        // The package lands in a folder of this run, beside the setup folder:
+        // in the temporary folder itself, another process of the user could
+        // swap it between the checks below and the extraction.
+        if (error.empty()) {
+            if (!targetFolder.empty())
+                downloadFolder = CreateOwnedFolder(targetFolder + kDownloadFolderSuffix);
+            if (downloadFolder.empty())
+                error = url +
+                        " --- Error downloading file (no folder for it: " + win::LastErrorText() +
+                        ")";
+        }
+        package = PathSlash(downloadFolder, true) + fileName;
         HWND owner = hidden ? nullptr : mainwin::MainWindow();
         TProgBar& bar = WebProgBar();
         if (error.empty()) {
@@ -152,6 +167,7 @@ void WebSetup(RunState& run, const std::string& targetFolder, const std::string&
         SetupRun(request, NoShortcutStep(), run.exitCode);
     }
     if (deleteAfter) DeleteFileA(package.c_str());
+    if (!downloadFolder.empty()) DeleteTree(downloadFolder, true, nullptr);
     if (!error.empty() && error != kDeclined) {
         ConsoleLine(win::ProcessIdText() + " ==== WebSetup: " + error);
         ErrorMsg(0, error, GetLangString(self, lang::kError), charset, buttons);

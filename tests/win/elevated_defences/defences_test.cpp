@@ -79,13 +79,18 @@ TEST(PlantedDlls, NeitherBesideTheStubNorInItsCurrentFolderAreLoaded) {
     const std::string markers = s.dir.file("markers");
     CreateDirectoryA(cwd.c_str(), nullptr);
     CreateDirectoryA(markers.c_str(), nullptr);
+    // The version library is not among them: Wine's own user32 imports it, so
+    // under Wine it is taken from beside any program before its first
+    // instruction (Windows' user32 does not import it). That the stub itself
+    // does not import it is checked on the shipped file's import table; it
+    // binds it at run time from the system folder.
     const char* names[] = {"riched32.dll", "wininet.dll"};
     for (const char* name : names)
         ASSERT_TRUE(Plant(downloads, cwd, name)) << name;
     const PreferFoundDlls prefer({"riched32", "wininet"});
 
     // The attack works on a program that loads them by bare name: a copy of
-    // this test program in the same folder takes both planted files.
+    // this test program in the same folder takes every planted file.
     const std::string control = downloads + "\\Control.exe";
     ASSERT_TRUE(CopyFileA(SelfPath().c_str(), control.c_str(), FALSE));
     SetEnvironmentVariableA("PLANTED_MARKER_DIR", markers.c_str());

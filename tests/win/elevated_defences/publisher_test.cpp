@@ -4,7 +4,7 @@
 // osslsigncode, which Wine starts by their Unix paths.
 #include "tests/win/setup/setup_driver.h"
 
-#include "tests/support/unix_side.h"
+#include "tests/win/elevated_defences/test_signer.h"
 #include "tests/support/wine_test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,37 +19,7 @@ using namespace setuptest;
 
 const char kToken[] = "Publisher-Token";
 
-using unixside::UnixPath;
-
-// Runs a program of the Linux side; true when it ends with 0.
-bool RunUnix(const std::string& program, const std::string& arguments) {
-    return unixside::RunShell(program + " " + arguments);
-}
-
-struct Signer {
-    std::string cert, key;
-    bool ok = false;
-    // Both test signers carry the same name: only the certificate counts.
-    Signer(const testsupport::TempDir& dir, const std::string& name) {
-        cert = UnixPath(dir.file(name + ".pem"));
-        key = UnixPath(dir.file(name + ".key"));
-        ok = !cert.empty() &&
-             RunUnix("/usr/bin/openssl", "req -x509 -newkey rsa:2048 -nodes -keyout " + key +
-                                             " -out " + cert +
-                                             " -days 2 -subj /CN=Kolvane -addext "
-                                             "extendedKeyUsage=codeSigning");
-    }
-    bool Sign(const std::string& file) const {
-        const std::string unsignedCopy = file + ".unsigned";
-        if (!MoveFileExA(file.c_str(), unsignedCopy.c_str(), MOVEFILE_REPLACE_EXISTING))
-            return false;
-        const bool signedOk = RunUnix("/usr/bin/osslsigncode",
-                                      "sign -certs " + cert + " -key " + key + " -in " +
-                                          UnixPath(unsignedCopy) + " -out " + UnixPath(file));
-        DeleteFileA(unsignedCopy.c_str());
-        return signedOk;
-    }
-};
+using signing::Signer;
 
 struct WebBeside {
     testsupport::TempDir dir;
@@ -77,8 +47,7 @@ struct WebBeside {
 };
 
 TEST(PublisherCheck, ASignedStubRunsOnlyWhatItsOwnCertificateSigned) {
-    if (!Exists("Z:\\usr\\bin\\osslsigncode") || UnixPath("C:\\").empty())
-        GTEST_SKIP() << "needs Wine and osslsigncode";
+    if (!signing::Available()) GTEST_SKIP() << "needs Wine and osslsigncode";
     testsupport::TempDir keys;
     const Signer vendor(keys, "vendor"), other(keys, "other");
     ASSERT_TRUE(vendor.ok && other.ok);
@@ -100,9 +69,12 @@ TEST(PublisherCheck, ASignedStubRunsOnlyWhatItsOwnCertificateSigned) {
         ASSERT_TRUE(w.ok);
         ASSERT_TRUE(vendor.Sign(w.stub));
         GiveOwnTime(w.stub);
-        if (c.package == Package::SameSigner || c.package == Package::ChangedAfterSigning)
+        if (c.package == Package::SameSigner || c.package == Package::ChangedAfterSigning) {
             ASSERT_TRUE(vendor.Sign(w.package));
-        if (c.package == Package::OtherSigner) ASSERT_TRUE(other.Sign(w.package));
+        }
+        if (c.package == Package::OtherSigner) {
+            ASSERT_TRUE(other.Sign(w.package));
+        }
         if (c.package == Package::ChangedAfterSigning) {
             std::string bytes = testsupport::ReadWholeFile(w.package);
             ASSERT_GT(bytes.size(), 4096u);

@@ -23,12 +23,6 @@ std::string Boxes(const StubRun& r) {
     return out;
 }
 
-std::string TempPath() {
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(MAX_PATH, temp);
-    return temp;
-}
-
 // A file name no other test run uses at the same time.
 std::string UniqueName(const std::string& stem) {
     static unsigned calls = 0;
@@ -62,8 +56,9 @@ struct Web {
         GiveOwnTime(stub);
         DeleteFileA(Downloaded().c_str());
     }
-    // Where the web stub puts the downloaded package.
-    std::string Downloaded() const { return TempPath() + fileName; }
+    // Where the web stub puts the downloaded package: a folder of its own
+    // beside the setup folder.
+    std::string Downloaded() const { return SetupFolderOf(stub) + "_DL\\" + fileName; }
     Env EngineEnv(const Env& more = {}) const {
         Env env = {{"STANDIN_ENGINE_RECORD", record}};
         env.insert(env.end(), more.begin(), more.end());
@@ -240,12 +235,13 @@ TEST(WebSetup, HiddenOperationAsksNothingAndStartsTheEngineHidden) {
 }
 
 // A transfer without Content-Length never replaces its target: a package of
-// that name left in the temporary folder must not be run in its place.
+// that name left where the download goes must not be run in its place.
 TEST(WebSetup, ADownloadThatProducesNoFileNeverRunsAStalePackage) {
     REQUIRE_SERVERS(s);
     const std::string name = "4000";
     Web w(s.script + "/nolength", name, "", "");
     ASSERT_TRUE(w.ok);
+    CreateDirectoryA(SetupFolderOf(w.stub).append("_DL").c_str(), nullptr);
     ASSERT_TRUE(testsupport::WriteWholeFile(w.Downloaded(), PackageWithToken(kToken)));
     StubRun r = w.Run("", [](const Box& b) { b.Press("OK"); });
     EXPECT_EQ(r.exitCode, 0);
