@@ -18,6 +18,18 @@ inline std::string Stubpack() {
         .string();
 }
 
+// Writes bytes to p, making its folders.
+inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// The whole file; empty when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
 struct CliResult {
     int code;
     std::string out;

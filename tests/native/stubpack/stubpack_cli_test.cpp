@@ -11,19 +11,11 @@
 namespace fs = std::filesystem;
 using stubpacktest::CliResult;
 using stubpacktest::Exec;
+using stubpacktest::ReadFile;
 using stubpacktest::Stubpack;
+using stubpacktest::WriteFile;
 
 namespace {
-
-void Write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 class StubpackCli : public ::testing::Test {
   protected:
@@ -36,11 +28,11 @@ class StubpackCli : public ::testing::Test {
         // A synthetic stub: MZ, PE at 256, 248..255 zero.
         std::string stub(2048, '\0');
         stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
-        Write(dir_ / "stub.exe", stub);
-        Write(dir_ / "pay" / "Engine.exe", "engine bytes");
-        Write(dir_ / "pay" / "data" / "Vetter.dll", std::string(5000, 'v'));
-        Write(dir_ / "en.txt", "# comment\nEnglish\ns0=Demo Setup\r\ns6=\n");
-        Write(dir_ / "de.txt", "German\ns0=Demo Einrichtung\n");
+        WriteFile(dir_ / "stub.exe", stub);
+        WriteFile(dir_ / "pay" / "Engine.exe", "engine bytes");
+        WriteFile(dir_ / "pay" / "data" / "Vetter.dll", std::string(5000, 'v'));
+        WriteFile(dir_ / "en.txt", "# comment\nEnglish\ns0=Demo Setup\r\ns6=\n");
+        WriteFile(dir_ / "de.txt", "German\ns0=Demo Einrichtung\n");
     }
     void TearDown() override { fs::remove_all(dir_); }
     std::string P(const std::string& rel) { return (dir_ / rel).string(); }
@@ -88,8 +80,8 @@ TEST_F(StubpackCli, BuildInspectExtractRoundTrip) {
 
     CliResult x = Exec("extract " + P("p.exe") + " " + P("out"));
     ASSERT_EQ(x.code, 0) << x.out;
-    EXPECT_EQ(ReadAll(dir_ / "out" / "Engine.exe"), "engine bytes");
-    EXPECT_EQ(ReadAll(dir_ / "out" / "data" / "Vetter.dll"), std::string(5000, 'v'));
+    EXPECT_EQ(ReadFile(dir_ / "out" / "Engine.exe"), "engine bytes");
+    EXPECT_EQ(ReadFile(dir_ / "out" / "data" / "Vetter.dll"), std::string(5000, 'v'));
     // The DOS time (2-second resolution) comes back.
     auto a = fs::last_write_time(dir_ / "pay" / "Engine.exe");
     auto c = fs::last_write_time(dir_ / "out" / "Engine.exe");
@@ -97,8 +89,8 @@ TEST_F(StubpackCli, BuildInspectExtractRoundTrip) {
 }
 
 TEST_F(StubpackCli, ClearErrorsForBadInput) {
-    Write(dir_ / "notpe.exe", std::string(1024, 'x'));
-    Write(dir_ / "badname" / "a|b.txt", "x");
+    WriteFile(dir_ / "notpe.exe", std::string(1024, 'x'));
+    WriteFile(dir_ / "badname" / "a|b.txt", "x");
     struct Case {
         std::string args;
         const char* message;
@@ -141,7 +133,7 @@ TEST_F(StubpackCli, TokenScramblesWhatTheStubReveals) {
 }
 
 TEST_F(StubpackCli, WebDownloadStubTakesTheSizeFromTheSetupFile) {
-    Write(dir_ / "Setup.exe", std::string(123456, 's'));
+    WriteFile(dir_ / "Setup.exe", std::string(123456, 's'));
     CliResult b = Exec("build --stub " + P("stub.exe") + " --out " + P("web.exe") +
                        " --web-download --ask-download --download-source http://srv/pkg/"
                        " --setup-file " +
@@ -164,13 +156,13 @@ TEST_F(StubpackCli, WebDownloadStubTakesTheSizeFromTheSetupFile) {
 }
 
 TEST_F(StubpackCli, MultiDiskSetInspectsAndExtracts) {
-    Write(dir_ / "pay" / "big.bin", std::string(40000, 'b'));
+    WriteFile(dir_ / "pay" / "big.bin", std::string(40000, 'b'));
     for (int i = 0; i < 5; ++i) {
         std::mt19937 rng{unsigned(i)};
         std::string r(20000, '\0');
         for (char& ch : r)
             ch = char(rng());
-        Write(dir_ / "pay" / ("r" + std::to_string(i)), r);
+        WriteFile(dir_ / "pay" / ("r" + std::to_string(i)), r);
     }
     CliResult b = Exec(BuildArgs() + " --out " + P("set.exe") + " --disk-size 30K");
     ASSERT_EQ(b.code, 0) << b.out;
@@ -181,8 +173,8 @@ TEST_F(StubpackCli, MultiDiskSetInspectsAndExtracts) {
     EXPECT_NE(i.out.find("part 3:"), std::string::npos) << i.out;
     CliResult x = Exec("extract " + P("set.exe.001") + " " + P("out"));
     ASSERT_EQ(x.code, 0) << x.out;
-    EXPECT_EQ(ReadAll(dir_ / "out" / "big.bin"), std::string(40000, 'b'));
-    EXPECT_EQ(ReadAll(dir_ / "out" / "r4"), ReadAll(dir_ / "pay" / "r4"));
+    EXPECT_EQ(ReadFile(dir_ / "out" / "big.bin"), std::string(40000, 'b'));
+    EXPECT_EQ(ReadFile(dir_ / "out" / "r4"), ReadFile(dir_ / "pay" / "r4"));
     // A missing part is reported.
     fs::remove(dir_ / "set.exe.002");
     CliResult m = Exec("extract " + P("set.exe") + " " + P("out2"));
@@ -218,7 +210,7 @@ TEST_F(StubpackCli, SignedPackageStillReadsAndPassesItsCheck) {
     EXPECT_TRUE(package::CheckValuePasses(package::ComputeCheckValue(src, 74), info.CheckValue()));
     CliResult x = Exec("extract " + P("signed.exe") + " " + P("out"));
     ASSERT_EQ(x.code, 0) << x.out;
-    EXPECT_EQ(ReadAll(dir_ / "out" / "Engine.exe"), "engine bytes");
+    EXPECT_EQ(ReadFile(dir_ / "out" / "Engine.exe"), "engine bytes");
     EXPECT_EQ(Exec("inspect " + P("signed.exe")).code, 0);
 }
 

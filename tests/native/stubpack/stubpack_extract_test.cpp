@@ -11,13 +11,10 @@
 #include <set>
 
 namespace fs = std::filesystem;
+using stubpacktest::ReadFile;
+using stubpacktest::WriteFile;
 
 namespace {
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 // Every path below dir, relative to it.
 std::set<std::string> Tree(const fs::path& dir) {
@@ -79,12 +76,12 @@ TEST_F(StubpackExtract, HostileNamesAreSkippedAndReportedTheOthersWritten) {
     const std::string errFile = (dir_ / "stderr.txt").string();
     stubpacktest::CliResult r = stubpacktest::ExecErrTo(
         "extract " + (dir_ / "p.exe").string() + " " + target.string(), errFile);
-    const std::string err = ReadAll(errFile);
+    const std::string err = ReadFile(errFile);
 
     EXPECT_EQ(r.code, 1) << r.out << err;
-    EXPECT_EQ(ReadAll(target / "Engine.exe"), "engine");
-    EXPECT_EQ(ReadAll(target / "middle.txt"), "mid");
-    EXPECT_EQ(ReadAll(target / "sub" / "second.txt"), "two");
+    EXPECT_EQ(ReadFile(target / "Engine.exe"), "engine");
+    EXPECT_EQ(ReadFile(target / "middle.txt"), "mid");
+    EXPECT_EQ(ReadFile(target / "sub" / "second.txt"), "two");
     EXPECT_EQ(Tree(target),
               (std::set<std::string>{"Engine.exe", "middle.txt", "sub", "sub/second.txt"}));
     EXPECT_EQ(Tree(dir_ / "a"),

@@ -19,20 +19,12 @@ using stubpacktest::Entries;
 using stubpacktest::EntryPlace;
 using stubpacktest::FlipByte;
 using stubpacktest::Names;
+using stubpacktest::ReadFile;
 using stubpacktest::RunTool;
 using stubpacktest::SanitizerReported;
+using stubpacktest::WriteFile;
 
 namespace {
-
-void Write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 std::string Noise(size_t n, unsigned seed) {
     std::mt19937 rng{seed};
@@ -56,14 +48,14 @@ class StubpackFaults : public ::testing::Test {
         fs::permissions(dir_ / "out", fs::perms::all);
         std::string stub(2048, '\0');
         stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
-        Write(dir_ / "stub.exe", stub);
+        WriteFile(dir_ / "stub.exe", stub);
         // Several compressible files ahead of the fault keep deflate jobs in flight.
         for (int i = 0; i < 4; ++i)
-            Write(dir_ / "pay" / ("a" + std::to_string(i) + ".txt"),
-                  std::string(3 << 20, char('a' + i)) + Noise(4096, unsigned(i)));
-        Write(dir_ / "pay" / "m.bin", Noise(200000, 7));
-        Write(dir_ / "out" / "p.exe", "earlier output");
-        Write(dir_ / "out" / "p.exe.001", "earlier part");
+            WriteFile(dir_ / "pay" / ("a" + std::to_string(i) + ".txt"),
+                      std::string(3 << 20, char('a' + i)) + Noise(4096, unsigned(i)));
+        WriteFile(dir_ / "pay" / "m.bin", Noise(200000, 7));
+        WriteFile(dir_ / "out" / "p.exe", "earlier output");
+        WriteFile(dir_ / "out" / "p.exe.001", "earlier part");
     }
     void TearDown() override {
         std::error_code ec;
@@ -79,19 +71,19 @@ class StubpackFaults : public ::testing::Test {
     // The earlier output is untouched and nothing else is in its folder.
     void ExpectOutputUntouched(const std::string& what) {
         EXPECT_EQ(Names(P("out")), (std::set<std::string>{"p.exe", "p.exe.001"})) << what;
-        EXPECT_EQ(ReadAll(dir_ / "out" / "p.exe"), "earlier output") << what;
-        EXPECT_EQ(ReadAll(dir_ / "out" / "p.exe.001"), "earlier part") << what;
+        EXPECT_EQ(ReadFile(dir_ / "out" / "p.exe"), "earlier output") << what;
+        EXPECT_EQ(ReadFile(dir_ / "out" / "p.exe.001"), "earlier part") << what;
     }
     // A fake osslsigncode that records its arguments and exits with code.
     std::string FakeSigner(int code) {
-        Write(dir_ / "bin" / "osslsigncode", "#!/bin/sh\necho \"$@\" >" + P("signer-args") +
-                                                 "\nexit " + std::to_string(code) + "\n");
+        WriteFile(dir_ / "bin" / "osslsigncode", "#!/bin/sh\necho \"$@\" >" + P("signer-args") +
+                                                     "\nexit " + std::to_string(code) + "\n");
         fs::permissions(dir_ / "bin" / "osslsigncode", fs::perms::all);
         return "PATH=" + P("bin") + ":/usr/bin:/bin ";
     }
     void MakeKeys() {
-        Write(dir_ / "cert.pem", "not used by the fake signer");
-        Write(dir_ / "key.pem", "not used by the fake signer");
+        WriteFile(dir_ / "cert.pem", "not used by the fake signer");
+        WriteFile(dir_ / "key.pem", "not used by the fake signer");
     }
     fs::path dir_;
 };
@@ -107,7 +99,7 @@ TEST_F(StubpackFaults, BuildFailuresLeaveNothingAndKeepTheEarlierOutput) {
     } cases[] = {
         {"unreadable file, one thread",
          [&] {
-             Write(dir_ / "pay" / "z.txt", "secret");
+             WriteFile(dir_ / "pay" / "z.txt", "secret");
              fs::permissions(dir_ / "pay" / "z.txt", fs::perms::none);
          },
          stubpacktest::Unprivileged(),
@@ -126,7 +118,7 @@ TEST_F(StubpackFaults, BuildFailuresLeaveNothingAndKeepTheEarlierOutput) {
         {"unreadable folder",
          [&] {
              fs::remove(dir_ / "pay" / "z.txt");
-             Write(dir_ / "pay" / "locked" / "f.txt", "x");
+             WriteFile(dir_ / "pay" / "locked" / "f.txt", "x");
              fs::permissions(dir_ / "pay" / "locked", fs::perms::none);
          },
          stubpacktest::Unprivileged(),
@@ -185,8 +177,8 @@ TEST_F(StubpackFaults, AKilledBuildLeavesTheEarlierOutput) {
         for (int i = 0; i < 1000 && kill(pid, 0) == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_NE(kill(pid, 0), 0) << "the build did not end";
-        EXPECT_EQ(ReadAll(dir_ / "out" / "p.exe"), "earlier output") << sig;
-        EXPECT_EQ(ReadAll(dir_ / "out" / "p.exe.001"), "earlier part") << sig;
+        EXPECT_EQ(ReadFile(dir_ / "out" / "p.exe"), "earlier output") << sig;
+        EXPECT_EQ(ReadFile(dir_ / "out" / "p.exe.001"), "earlier part") << sig;
         if (sig == SIGTERM) ExpectOutputUntouched("SIGTERM");
     }
     // A killed run cannot clean up; the next build in the folder removes what it left.
@@ -202,7 +194,7 @@ TEST_F(StubpackFaults, ExtractionWritesNoPartialFile) {
     std::string text;
     for (int i = 0; text.size() < 1000000; ++i)
         text += "line " + std::to_string(i * 7919 % 100003) + " of the log\n";
-    Write(dir_ / "pay" / "c.txt", text);
+    WriteFile(dir_ / "pay" / "c.txt", text);
     fs::remove(dir_ / "pay" / "m.bin");
     ASSERT_EQ(RunTool(Build("--disk-size 100K", "set.exe")).code, 0);
     std::vector<EntryPlace> entries = Entries(P("set.exe.001"));
@@ -233,7 +225,7 @@ TEST_F(StubpackFaults, ExtractionWritesNoPartialFile) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
         EXPECT_FALSE(SanitizerReported(r.err)) << c.name;
         // The files before c.txt are complete, c.txt is not there at all.
-        EXPECT_EQ(ReadAll(dir_ / "x" / "a3.txt"), ReadAll(dir_ / "pay" / "a3.txt")) << c.name;
+        EXPECT_EQ(ReadFile(dir_ / "x" / "a3.txt"), ReadFile(dir_ / "pay" / "a3.txt")) << c.name;
         EXPECT_EQ(Names(P("x")), (std::set<std::string>{"a0.txt", "a1.txt", "a2.txt", "a3.txt"}))
             << c.name;
     }

@@ -10,19 +10,11 @@
 
 namespace fs = std::filesystem;
 using stubpacktest::CliRun;
+using stubpacktest::ReadFile;
 using stubpacktest::RunTool;
+using stubpacktest::WriteFile;
 
 namespace {
-
-void Write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 // Every file below dir, relative, with "/".
 std::set<std::string> Files(const fs::path& dir) {
@@ -42,7 +34,7 @@ class StubpackNames : public ::testing::Test {
         fs::remove_all(dir_);
         std::string stub(2048, '\0');
         stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
-        Write(dir_ / "stub.exe", stub);
+        WriteFile(dir_ / "stub.exe", stub);
     }
     void TearDown() override { fs::remove_all(dir_); }
     fs::path Pay(const std::string& rel) { return dir_ / "pay" / rel; }
@@ -77,7 +69,7 @@ TEST_F(StubpackNames, PathsWindowsWouldTakeForOneAreRefusedWhereverTheyStand) {
     for (const Case& c : cases) {
         fs::remove_all(Pay(""));
         for (const std::string& f : c.files)
-            Write(Pay(f), f);
+            WriteFile(Pay(f), f);
         CliRun r = Build();
         EXPECT_EQ(r.code, 1) << c.first;
         EXPECT_NE(r.err.find(c.first), std::string::npos) << r.err;
@@ -88,14 +80,14 @@ TEST_F(StubpackNames, PathsWindowsWouldTakeForOneAreRefusedWhereverTheyStand) {
 }
 
 TEST_F(StubpackNames, SymlinksArePackedAsTheirTargetsWhileTheyStayInside) {
-    Write(Pay("inner/f.txt"), "inner file");
-    Write(dir_ / "elsewhere" / "secret.txt", "outside");
+    WriteFile(Pay("inner/f.txt"), "inner file");
+    WriteFile(dir_ / "elsewhere" / "secret.txt", "outside");
     fs::create_symlink("inner/f.txt", Pay("file-link.txt"));
     fs::create_directory_symlink("inner", Pay("alias"));
     CliRun ok = Build();
     ASSERT_EQ(ok.code, 0) << ok.err;
     EXPECT_EQ(Extracted(), (std::set<std::string>{"alias/f.txt", "file-link.txt", "inner/f.txt"}));
-    EXPECT_EQ(ReadAll(dir_ / "x" / "file-link.txt"), "inner file");
+    EXPECT_EQ(ReadFile(dir_ / "x" / "file-link.txt"), "inner file");
 
     struct Case {
         std::string link;
@@ -123,9 +115,9 @@ TEST_F(StubpackNames, SymlinksArePackedAsTheirTargetsWhileTheyStayInside) {
 }
 
 TEST_F(StubpackNames, DotFilesOnlyWhenAsked) {
-    Write(Pay("app.exe"), "app");
-    Write(Pay(".env"), "TOKEN=1");
-    Write(Pay(".git/config"), "[core]");
+    WriteFile(Pay("app.exe"), "app");
+    WriteFile(Pay(".env"), "TOKEN=1");
+    WriteFile(Pay(".git/config"), "[core]");
     ASSERT_EQ(Build().code, 0);
     EXPECT_EQ(Extracted(), (std::set<std::string>{"app.exe"}));
     ASSERT_EQ(Build("--dot-files").code, 0);

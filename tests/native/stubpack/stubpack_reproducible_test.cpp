@@ -9,19 +9,11 @@
 
 namespace fs = std::filesystem;
 using stubpacktest::CliRun;
+using stubpacktest::ReadFile;
 using stubpacktest::RunTool;
+using stubpacktest::WriteFile;
 
 namespace {
-
-void Write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 class StubpackReproducible : public ::testing::Test {
   protected:
@@ -31,14 +23,14 @@ class StubpackReproducible : public ::testing::Test {
         fs::remove_all(dir_);
         std::string stub(2048, '\0');
         stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
-        Write(dir_ / "stub.exe", stub);
+        WriteFile(dir_ / "stub.exe", stub);
         std::string text;
         for (int i = 0; text.size() < 3000000; ++i)
             text += "record " + std::to_string(i * 7 % 1009) + "\n";
         // Two checkouts of one tree, their files touched at different times.
         for (const char* copy : {"one", "two"}) {
-            Write(dir_ / copy / "Engine.exe", "engine");
-            Write(dir_ / copy / "data" / "log.txt", text);
+            WriteFile(dir_ / copy / "Engine.exe", "engine");
+            WriteFile(dir_ / copy / "data" / "log.txt", text);
         }
         auto now = fs::file_time_type::clock::now();
         for (const auto& e : fs::recursive_directory_iterator(dir_ / "two"))
@@ -53,7 +45,7 @@ class StubpackReproducible : public ::testing::Test {
                         " --out " + (dir_ / out).string() + " " + more,
                     env);
         EXPECT_EQ(r.code, 0) << r.err;
-        return ReadAll(dir_ / out);
+        return ReadFile(dir_ / out);
     }
     fs::path dir_;
 };

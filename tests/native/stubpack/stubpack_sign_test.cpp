@@ -11,19 +11,11 @@
 
 namespace fs = std::filesystem;
 using stubpacktest::CliRun;
+using stubpacktest::ReadFile;
 using stubpacktest::RunTool;
+using stubpacktest::WriteFile;
 
 namespace {
-
-void Write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 class StubpackSign : public ::testing::Test {
   protected:
@@ -35,9 +27,9 @@ class StubpackSign : public ::testing::Test {
         fs::remove_all(dir_);
         std::string stub(2048, '\0');
         stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
-        Write(dir_ / "stub.exe", stub);
-        Write(dir_ / "pay" / "Engine.exe", "engine bytes");
-        Write(dir_ / "out" / "p.exe", "earlier output");
+        WriteFile(dir_ / "stub.exe", stub);
+        WriteFile(dir_ / "pay" / "Engine.exe", "engine bytes");
+        WriteFile(dir_ / "out" / "p.exe", "earlier output");
     }
     void TearDown() override { fs::remove_all(dir_); }
     std::string P(const std::string& rel) { return (dir_ / rel).string(); }
@@ -57,10 +49,10 @@ class StubpackSign : public ::testing::Test {
                            P(ca) + ".pem -days 2 -subj /CN=" + ca +
                            " -addext basicConstraints=critical,CA:TRUE"
                            " -addext keyUsage=keyCertSign"));
-        Write(dir_ / "ext", "extendedKeyUsage=codeSigning\nkeyUsage=digitalSignature\n");
-        Write(dir_ / "pass.txt", "pw-1234");
-        Write(dir_ / "pass2.txt", "pw-1234"); // openssl reads one file once
-        Write(dir_ / "wrong.txt", "not-it");
+        WriteFile(dir_ / "ext", "extendedKeyUsage=codeSigning\nkeyUsage=digitalSignature\n");
+        WriteFile(dir_ / "pass.txt", "pw-1234");
+        WriteFile(dir_ / "pass2.txt", "pw-1234"); // openssl reads one file once
+        WriteFile(dir_ / "wrong.txt", "not-it");
         ASSERT_TRUE(Sh("openssl req" + ec + "-keyout " + P("leaf.key") + " -passout file:" +
                        P("pass.txt") + " -out " + P("leaf.csr") + " -subj /CN=Signer"));
         ASSERT_TRUE(Sh("openssl x509 -req -in " + P("leaf.csr") + " -CA " + P("ca.pem") +
@@ -74,7 +66,7 @@ class StubpackSign : public ::testing::Test {
 };
 
 TEST_F(StubpackSign, OptionsThatDoNotGoTogetherAreUsageErrors) {
-    Write(dir_ / "c.pem", "x");
+    WriteFile(dir_ / "c.pem", "x");
     const std::string c = P("c.pem");
     for (const std::string& more :
          {"--cert " + c, "--key " + c, "--pkcs12 " + c, "--sign-pass-file " + c,
@@ -85,33 +77,34 @@ TEST_F(StubpackSign, OptionsThatDoNotGoTogetherAreUsageErrors) {
           "--sign --pkcs12 " + c + " --sign-pass secret"}) {
         CliRun r = RunTool(Build(P("stub.exe"), more));
         EXPECT_EQ(r.code, 2) << more << "\n" << r.err;
-        EXPECT_EQ(ReadAll(dir_ / "out" / "p.exe"), "earlier output") << more;
+        EXPECT_EQ(ReadFile(dir_ / "out" / "p.exe"), "earlier output") << more;
     }
 }
 
 TEST_F(StubpackSign, PasswordGoesInAFileAndTheTimeStampServerIsPassedOn) {
     // A stand-in osslsigncode that records what it is given.
-    Write(dir_ / "bin" / "osslsigncode",
-          "#!/bin/sh\necho \"$@\" >>" + P("args") +
-              "\ncmd=$1; shift\n"
-              "while [ $# -gt 0 ]; do case $1 in -in) in=$2; shift;; -out) out=$2; shift;;\n"
-              "  -readpass) cp \"$2\" " +
-              P("seen-pass") +
-              "; shift;; esac; shift; done\n"
-              "if [ \"$cmd\" = sign ]; then cp \"$in\" \"$out\"; else\n"
-              "  printf 'Current message digest : AB\\nCalculated message digest : AB\\n'; fi\n");
+    WriteFile(
+        dir_ / "bin" / "osslsigncode",
+        "#!/bin/sh\necho \"$@\" >>" + P("args") +
+            "\ncmd=$1; shift\n"
+            "while [ $# -gt 0 ]; do case $1 in -in) in=$2; shift;; -out) out=$2; shift;;\n"
+            "  -readpass) cp \"$2\" " +
+            P("seen-pass") +
+            "; shift;; esac; shift; done\n"
+            "if [ \"$cmd\" = sign ]; then cp \"$in\" \"$out\"; else\n"
+            "  printf 'Current message digest : AB\\nCalculated message digest : AB\\n'; fi\n");
     fs::permissions(dir_ / "bin" / "osslsigncode", fs::perms::all);
-    Write(dir_ / "k.p12", "x");
+    WriteFile(dir_ / "k.p12", "x");
     CliRun r = RunTool(Build(P("stub.exe"), "--sign --pkcs12 " + P("k.p12") +
                                                 " --sign-pass-env STUBPACK_TEST_PW --ca " +
                                                 P("k.p12") + " --timestamp http://ts.example/"),
                        "PATH=" + P("bin") + ":/usr/bin:/bin STUBPACK_TEST_PW=env-secret-9");
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string args = ReadAll(dir_ / "args");
+    std::string args = ReadFile(dir_ / "args");
     EXPECT_EQ(args.find("env-secret-9"), std::string::npos) << args;
     EXPECT_NE(args.find("-readpass "), std::string::npos) << args;
     EXPECT_NE(args.find("-ts http://ts.example/"), std::string::npos) << args;
-    EXPECT_EQ(ReadAll(dir_ / "seen-pass"), "env-secret-9");
+    EXPECT_EQ(ReadFile(dir_ / "seen-pass"), "env-secret-9");
     // The password file is gone with the run.
     EXPECT_EQ(stubpacktest::Names(P("out")), (std::set<std::string>{"p.exe"}));
 }
@@ -145,19 +138,19 @@ TEST_F(StubpackSign, OutputIsReplacedOnlyOnceItsSignatureVerifies) {
          "--sign --pkcs12 " + P("leaf.p12") + " --sign-pass-env STUBPACK_TEST_PW", "", 0, ""},
     };
     for (const Case& c : cases) {
-        Write(dir_ / "out" / "p.exe", "earlier output");
+        WriteFile(dir_ / "out" / "p.exe", "earlier output");
         CliRun r = RunTool(Build(real.string(), c.more), "STUBPACK_TEST_PW=pw-1234");
         EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
         EXPECT_EQ(stubpacktest::Names(P("out")), (std::set<std::string>{"p.exe"})) << c.name;
         if (c.code != 0) {
-            EXPECT_EQ(ReadAll(dir_ / "out" / "p.exe"), "earlier output") << c.name;
+            EXPECT_EQ(ReadFile(dir_ / "out" / "p.exe"), "earlier output") << c.name;
             continue;
         }
         EXPECT_TRUE(Sh("osslsigncode verify -CAfile " + P("ca.pem") + " -in " + P("out/p.exe")))
             << c.name;
         EXPECT_EQ(RunTool("extract " + P("out/p.exe") + " " + P("x")).code, 0) << c.name;
-        EXPECT_EQ(ReadAll(dir_ / "x" / "Engine.exe"), "engine bytes") << c.name;
+        EXPECT_EQ(ReadFile(dir_ / "x" / "Engine.exe"), "engine bytes") << c.name;
     }
 }
 

@@ -14,19 +14,11 @@
 
 namespace fs = std::filesystem;
 using stubpacktest::CliRun;
+using stubpacktest::ReadFile;
 using stubpacktest::RunTool;
+using stubpacktest::WriteFile;
 
 namespace {
-
-void Write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 void PutLE32At(const std::string& path, uint64_t at, uint32_t v) {
     std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -46,17 +38,17 @@ class StubpackVerify : public ::testing::Test {
         fs::remove_all(dir_);
         std::string stub(2048, '\0');
         stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
-        Write(dir_ / "stub.exe", stub);
+        WriteFile(dir_ / "stub.exe", stub);
         std::string text;
         for (int i = 0; text.size() < 300000; ++i)
             text += "entry " + std::to_string(i * 31 % 997) + " text\n";
-        Write(dir_ / "pay" / "a.txt", text);
+        WriteFile(dir_ / "pay" / "a.txt", text);
         std::mt19937 rng{5};
         std::string noise(90000, '\0');
         for (char& c : noise)
             c = char(rng());
-        Write(dir_ / "pay" / "sub" / "b.bin", noise);
-        Write(dir_ / "pay" / "c.txt", text.substr(0, 70000));
+        WriteFile(dir_ / "pay" / "sub" / "b.bin", noise);
+        WriteFile(dir_ / "pay" / "c.txt", text.substr(0, 70000));
     }
     void TearDown() override { fs::remove_all(dir_); }
     std::string P(const std::string& rel) { return (dir_ / rel).string(); }

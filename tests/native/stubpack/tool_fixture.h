@@ -10,16 +10,6 @@
 
 namespace stubpacktest {
 
-inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 // MZ, PE at 256, 248..255 zero: what the writer needs of a stub.
 inline std::string SyntheticStub() {
     std::string stub(2048, '\0');
