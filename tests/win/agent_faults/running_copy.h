@@ -99,6 +99,23 @@ inline std::string Joined(const std::vector<std::string>& names) {
 
 namespace agentfaults {
 
+// The trace after the first `before` checks (the whole trace for 0).
+inline std::string TraceSince(const AgentFolder& f, size_t before) {
+    const std::string trace = f.Trace();
+    size_t at = 0;
+    for (size_t i = 0; i < before; ++i) {
+        at = trace.find("GetOkToPerformAU = ", at);
+        if (at == std::string::npos) return std::string();
+        at = trace.find('\n', at);
+        if (at == std::string::npos) return std::string();
+    }
+    return trace.substr(at);
+}
+
+inline size_t Checks(const AgentFolder& f) {
+    return Count(f.Trace(), "GetOkToPerformAU = ");
+}
+
 // Waits until the copy has finished one more check than `before` (its
 // update flow included), pressing the first button of any box it shows;
 // the boxes' texts are added to shown.
@@ -112,30 +129,13 @@ inline bool WaitForCheck(const AgentFolder& f, const RunningCopy& copy, size_t b
                 PostMessageA(box.buttons.front().second, BM_CLICK, 0, 0);
                 Sleep(300);
             }
-            const std::string trace = f.Trace();
-            const size_t checks = Count(trace, "GetOkToPerformAU = ");
-            if (checks <= before) return false;
+            const std::string since = TraceSince(f, before);
+            if (Count(since, "GetOkToPerformAU = ") == 0) return false;
             // A check that passed runs the update flow to its end first.
-            const size_t passed = Count(trace, "GetOkToPerformAU = 6");
-            return Count(trace, "PerformAutoUpdate() - END") >= passed;
+            return Count(since, "PerformAutoUpdate() - END") >=
+                   Count(since, "GetOkToPerformAU = 6");
         },
         ms);
-}
-
-inline size_t Checks(const AgentFolder& f) {
-    return Count(f.Trace(), "GetOkToPerformAU = ");
-}
-
-// The trace from the check after `before` checks on.
-inline std::string TraceSince(const AgentFolder& f, size_t before) {
-    const std::string trace = f.Trace();
-    size_t at = 0;
-    for (size_t i = 0; i < before && at != std::string::npos; ++i)
-        at = trace.find("GetOkToPerformAU = ", at + 1);
-    if (at == std::string::npos) return std::string();
-    // Back to the start of that check's download lines.
-    const size_t start = before == 0 ? 0 : at;
-    return trace.substr(start);
 }
 
 } // namespace agentfaults
