@@ -2,9 +2,10 @@
 
 #include "core/util/text.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 int64_t TextToInt64(const std::string& text, int64_t def) {
@@ -126,12 +127,15 @@ double TextToFloat(const std::string& text, double def) {
         if (c != ',') plain += c;
     plain = Trim(plain);
     if (!IsPlainNumber(plain)) return def;
-    const char* b = plain.data();
-    const char* e = b + plain.size();
-    if (*b == '+') ++b;
-    double value = 0;
-    std::from_chars_result r = std::from_chars(b, e, value);
-    if (r.ec != std::errc() || r.ptr != e || !std::isfinite(value)) return def;
+    // strtod, not std::from_chars: the library's floating-point from_chars
+    // weighs 41 KB in the stub. The text is a plain decimal number by now and
+    // the programs keep the C locale, so both read it alike.
+    errno = 0;
+    char* end = nullptr;
+    const double value = std::strtod(plain.c_str(), &end);
+    if (end != plain.c_str() + plain.size() || !std::isfinite(value)) return def;
+    // Too small to tell from zero: from_chars calls that out of range too.
+    if (errno == ERANGE && value == 0) return def;
     return value;
 }
 
