@@ -32,21 +32,25 @@ using FreeCertFn = BOOL(WINAPI*)(PCCERT_CONTEXT);
 using CloseStoreFn = BOOL(WINAPI*)(HCERTSTORE, DWORD);
 using MsgCloseFn = BOOL(WINAPI*)(HCRYPTMSG);
 
-std::wstring Wide(const std::string& text) {
+// A zero-terminated wide path in a vector: std::wstring would bring the
+// library's whole wide-string instantiation (35 KB) for this one conversion.
+using WidePath = std::vector<wchar_t>;
+
+WidePath Wide(const std::string& text) {
     const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-    if (n <= 0) return std::wstring();
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &out[0], n);
-    out.resize(size_t(n - 1));
+    if (n <= 0) return WidePath(1, L'\0');
+    WidePath out(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, out.data(), n);
+    out.back() = L'\0';
     return out;
 }
 
-LONG VerifyTrust(const std::wstring& file) {
+LONG VerifyTrust(const WidePath& file) {
     static const auto verify = win::LoadProc<WinVerifyTrustFn>(kWintrust, "WinVerifyTrust");
     if (!verify) return LONG(TRUST_E_PROVIDER_UNKNOWN);
     WINTRUST_FILE_INFO fileInfo{};
     fileInfo.cbStruct = sizeof fileInfo;
-    fileInfo.pcwszFilePath = file.c_str();
+    fileInfo.pcwszFilePath = file.data();
     WINTRUST_DATA data{};
     data.cbStruct = sizeof data;
     data.dwUIChoice = WTD_UI_NONE;
@@ -62,7 +66,7 @@ LONG VerifyTrust(const std::wstring& file) {
 }
 
 // The DER bytes of the certificate that signed file; empty when none is found.
-std::string SignerCertificate(const std::wstring& file) {
+std::string SignerCertificate(const WidePath& file) {
     static const auto query = win::LoadProc<QueryObjectFn>(kCrypt32, "CryptQueryObject");
     static const auto getParam = win::LoadProc<MsgGetParamFn>(kCrypt32, "CryptMsgGetParam");
     static const auto findCert = win::LoadProc<FindCertFn>(kCrypt32, "CertFindCertificateInStore");
@@ -75,7 +79,7 @@ std::string SignerCertificate(const std::wstring& file) {
     HCERTSTORE store = nullptr;
     HCRYPTMSG message = nullptr;
     DWORD encoding = 0, content = 0, format = 0;
-    if (!query(CERT_QUERY_OBJECT_FILE, file.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
+    if (!query(CERT_QUERY_OBJECT_FILE, file.data(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
                CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &content, &format, &store, &message,
                nullptr))
         return std::string();
@@ -111,7 +115,7 @@ std::string StatusText(long status) {
 
 SignatureInfo ReadSignature(const std::string& file) {
     SignatureInfo info;
-    const std::wstring path = Wide(file);
+    const WidePath path = Wide(file);
     info.status = VerifyTrust(path);
     if (info.status == LONG(TRUST_E_NOSIGNATURE) ||
         info.status == LONG(TRUST_E_SUBJECT_FORM_UNKNOWN)) {
