@@ -91,8 +91,6 @@ TEST(Kills, AKilledUpdateIsOfferedAgainAndLeavesNothingBehind) {
         const size_t before = Checks(f);
         RunningCopy again;
         ASSERT_TRUE(again.Start(f));
-        // No restart of the agent after the update: the test ends it.
-        PostMessageA(again.window, kShutDownMsg, 1000, 0);
         // The killed copy's check counts: the next is asked for.
         ASSERT_TRUE(again.CheckNow());
         ASSERT_TRUE(WaitForCheck(f, again, before)) << f.Trace();

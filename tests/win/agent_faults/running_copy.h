@@ -41,6 +41,10 @@ struct RunningCopy {
     bool Find() {
         window = WaitForCopyWindow(15000);
         if (!window) return false;
+        // An installed update would have the copy start the agent anew, ten
+        // seconds later, when the test has ended: it ends after a million
+        // ticks instead, which makes it leave the restart out.
+        PostMessageA(window, kShutDownMsg, 1000000, 0);
         GetWindowThreadProcessId(window, &id);
         process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE |
                                   SYNCHRONIZE,
@@ -130,10 +134,11 @@ inline bool WaitForCheck(const AgentFolder& f, const RunningCopy& copy, size_t b
                 Sleep(300);
             }
             const std::string since = TraceSince(f, before);
-            if (Count(since, "GetOkToPerformAU = ") == 0) return false;
+            const size_t last = since.rfind("GetOkToPerformAU = ");
+            if (last == std::string::npos) return false;
             // A check that passed runs the update flow to its end first.
-            return Count(since, "PerformAutoUpdate() - END") >=
-                   Count(since, "GetOkToPerformAU = 6");
+            return since.compare(last, 20, "GetOkToPerformAU = 6") != 0 ||
+                   since.find("PerformAutoUpdate() - END", last) != std::string::npos;
         },
         ms);
 }
