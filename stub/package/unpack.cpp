@@ -357,13 +357,12 @@ class TargetWriter : public PackageVisitor {
         std::string zlibError;
         EntryResult r = DecodeEntry(src, b.block, files_, zlibError);
         files_.Finish(r == EntryResult::Ok);
-        // A file that is not complete must not be run: a full disk stops the
-        // extraction, and nothing is started.
-        if (!files_.FailedPath().empty()) {
+        // The extraction goes on, but with a file that could not be written
+        // it has failed: nothing is started.
+        if (!files_.FailedPath().empty() && error_.empty()) {
             error_ = "Unable to save extracted file " + files_.FailedPath() + ": " +
                      win::ErrorText(files_.FailedError());
             ConsoleLine("UnPack: " + error_);
-            return false;
         }
         if (close_.Closed()) {
             error_ = "Extraction stopped: the window was closed";

@@ -1,5 +1,6 @@
 #include "stub/setup/stubsetup.h"
 
+#include "core/control/runmodes.h"
 #include "core/control/setupline.h"
 #include "core/lang/langstrings.h"
 #include "core/util/numbers.h"
@@ -9,11 +10,12 @@
 #include "stub/lang/langstrings.h"
 #include "stub/package/unpack.h"
 #include "stub/package/win_file_source.h"
-#include "stub/util/owned_folder.h"
+#include "stub/setup/spanrelaunch.h"
 #include "stub/ui/kdebug.h"
 #include "stub/ui/kmsgbox.h"
 #include "stub/util/abort_request.h"
 #include "stub/util/files.h"
+#include "stub/util/owned_folder.h"
 #include "stub/util/paths.h"
 #include "stub/util/registry.h"
 #include "stub/util/utils.h"
@@ -72,14 +74,36 @@ class NoShortcuts : public ShortcutStep {
     bool RemoveCheckForNewUpdateShortcut() override { return false; }
 };
 
+// The relaunched copy of a first disk lies in the setup folder its first disk
+// made for this run (see SpanRelaunch) and extracts there; empty for any
+// other process. Only a copy started from there with the relaunch option
+// qualifies, so a folder somebody else prepared is never taken for it.
+std::string SpanCopyFolder() {
+    if (!runmodes::IsSpanRelaunchOf(CommandTail())) return std::string();
+    const std::string name = ExePath(true);
+    const std::string folder = ExeDir(false);
+    const size_t cut = folder.find_last_of('\\');
+    if (cut == std::string::npos || !SameText(folder.substr(0, cut + 1), TempDir(true)))
+        return std::string();
+    const std::string folderName = folder.substr(cut + 1);
+    const std::string prefix = kSetupFolderPrefix;
+    const std::string copyPrefix = kSpanCopyPrefix;
+    if (!SameText(folderName.substr(0, prefix.size()), prefix) ||
+        !SameText(name.substr(0, copyPrefix.size()), copyPrefix))
+        return std::string();
+    return folder;
+}
+
 } // namespace
 
 const std::string& SetupFolder() {
     State& s = S();
     if (!s.setupFolderMade) {
         s.setupFolderMade = true;
-        s.setupFolder =
-            CreateOwnedFolder(TempDir(true) + kSetupFolderPrefix + std::to_string(ExeDosTime()));
+        s.setupFolder = SpanCopyFolder();
+        if (s.setupFolder.empty())
+            s.setupFolder = CreateOwnedFolder(TempDir(true) + kSetupFolderPrefix +
+                                              std::to_string(ExeDosTime()));
     }
     return s.setupFolder;
 }

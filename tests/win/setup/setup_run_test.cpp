@@ -139,7 +139,8 @@ TEST(SetupRun, DamagedSmallPackageShowsBadCrcAndStartsNothing) {
     ASSERT_TRUE(s.ok);
     StubRun r = RunStub("\"" + s.exe + "\" /SpanDiskFName1=\"" + small + "\"", s.EngineEnv(),
                         [](const Box& b) { b.Press("OK"); });
-    EXPECT_EQ(r.exitCode, 0);
+    // A setup that could not run is not reported as a success.
+    EXPECT_EQ(r.exitCode, ERROR_INSTALL_FAILURE);
     ASSERT_EQ(r.boxes.size(), 1u) << Boxes(r);
     EXPECT_EQ(r.boxes[0].title, "Error");
     EXPECT_NE(r.boxes[0].text.find("Bad CRC!"), std::string::npos) << Boxes(r);

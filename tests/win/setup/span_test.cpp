@@ -21,9 +21,10 @@ struct DiskSet {
     DiskSet() {
         const std::string pay = dir.file("pay");
         MakePayload(pay);
-        // Two stored entries of the engine's size: the stub and the first fill
-        // disk 1, the second goes to disk 2.
-        CopyFileA((pay + "\\Engine.exe").c_str(), (pay + "\\second.bin").c_str(), FALSE);
+        // Two stored entries of 6 MB whatever the programs weigh: the engine,
+        // the readme and the first fill disk 1, the second goes to disk 2.
+        for (const char* name : {"\\first.bin", "\\second.bin"})
+            testsupport::WriteWholeFile(pay + name, std::string(6000000, 'x'));
         exe = dir.file("Setup.exe");
         record = dir.file("record.txt");
         ok = Pack(pay, exe, "--level 0 --disk-size 9M") && Exists(exe + ".001") &&

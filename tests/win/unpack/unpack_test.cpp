@@ -580,7 +580,8 @@ TEST_F(UnpackTest, FirstWriteFailureIsShownOnceWithItsFigures) {
                 StoredEntry(Header("b.txt"), "bb") + StoredEntry(Header("c.txt"), "cc");
     ASSERT_TRUE(WriteWholeFile(dir_.file("p.exe"), p.Bytes()));
     ExtractOutcome o = RunExtract(dir_.file("p.exe"), Target());
-    EXPECT_EQ(o.error, "");
+    // A failed write fails the extraction, so that nothing is started.
+    EXPECT_EQ(o.error.find("Unable to save extracted file " + Out("a.txt") + ": "), 0u) << o.error;
     ASSERT_EQ(ui_.errors.size(), 1u);
     const std::string& e = ui_.errors[0];
     EXPECT_EQ(e.find(Out("a.txt") + "<P><P>Unable to save Extracted File!<P><P>"), 0u) << e;
