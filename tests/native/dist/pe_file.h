@@ -41,6 +41,19 @@ class PeFile {
     uint32_t Directory(int index) const { return U32(pe() + 24 + 96 + 8 * index); }
     uint16_t DllCharacteristics() const { return U16(pe() + 24 + 70); }
     bool Contains(const std::string& text) const { return bytes_.find(text) != std::string::npos; }
+    size_t size() const { return bytes_.size(); }
+    // The COFF symbol table's place and count are zero in a stripped file.
+    bool HasSymbolTable() const { return U32(pe() + 12) != 0 || U32(pe() + 16) != 0; }
+    // Section names as stored: MinGW writes long ones (".debug_info") as "/offset".
+    std::vector<std::string> SectionNames() const {
+        std::vector<std::string> names;
+        const size_t table = pe() + 24 + U16(pe() + 20);
+        for (unsigned i = 0; i < U16(pe() + 6) && table + 40 * (i + 1) <= bytes_.size(); ++i) {
+            const std::string name = bytes_.substr(table + 40 * i, 8);
+            names.push_back(name.substr(0, name.find('\0')));
+        }
+        return names;
+    }
 
     std::set<std::string> ExportNames() const {
         std::set<std::string> names;
