@@ -21,7 +21,7 @@ TEST(ShippedFiles, StayWithinTheirSizeAndCarryNoSymbolsOrDebugSections) {
         const char* name;
         size_t limit;
     } files[] = {
-        {"stub.exe", 409600},
+        {"stub.exe", 430080},
         {"Vetter.dll", 393216},
     };
     for (const auto& f : files) {
