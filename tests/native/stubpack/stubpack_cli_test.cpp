@@ -1,6 +1,7 @@
 #include "core/package/tgfileinfo.h"
 #include "core/package/trailer.h"
 #include "tests/native/stubpack/cli_runner.h"
+#include "tests/native/stubpack/tool_fixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,14 +22,9 @@ class StubpackCli : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!fs::exists(Stubpack())) GTEST_SKIP() << "stubpack is not built: " << Stubpack();
-        dir_ = fs::temp_directory_path() /
-               ("stubpack_cli_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
+        dir_ = stubpacktest::FreshTestDir("stubpack_cli_");
         // A synthetic stub: MZ, PE at 256, 248..255 zero.
-        std::string stub(2048, '\0');
-        stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
-        WriteFile(dir_ / "stub.exe", stub);
+        WriteFile(dir_ / "stub.exe", stubpacktest::SyntheticStub());
         WriteFile(dir_ / "pay" / "Engine.exe", "engine bytes");
         WriteFile(dir_ / "pay" / "data" / "Vetter.dll", std::string(5000, 'v'));
         WriteFile(dir_ / "en.txt", "# comment\nEnglish\ns0=Demo Setup\r\ns6=\n");

@@ -2,6 +2,7 @@
 // message that names the cause, an earlier output stays as it was, nothing
 // new is left behind, and the sanitizers stay silent.
 #include "tests/native/stubpack/cli_runner.h"
+#include "tests/native/stubpack/tool_fixture.h"
 #include "tests/native/stubpack/package_places.h"
 
 #include <chrono>
@@ -38,17 +39,12 @@ class StubpackFaults : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!fs::exists(stubpacktest::Stubpack())) GTEST_SKIP() << "stubpack is not built";
-        dir_ = fs::temp_directory_path() /
-               ("stubpack_fault_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
+        dir_ = stubpacktest::FreshTestDir("stubpack_fault_");
         fs::create_directories(dir_ / "out");
         // The unprivileged runs write here.
         fs::permissions(dir_, fs::perms::all);
         fs::permissions(dir_ / "out", fs::perms::all);
-        std::string stub(2048, '\0');
-        stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
-        WriteFile(dir_ / "stub.exe", stub);
+        WriteFile(dir_ / "stub.exe", stubpacktest::SyntheticStub());
         // Several compressible files ahead of the fault keep deflate jobs in flight.
         for (int i = 0; i < 4; ++i)
             WriteFile(dir_ / "pay" / ("a" + std::to_string(i) + ".txt"),

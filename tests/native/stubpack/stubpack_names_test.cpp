@@ -2,6 +2,7 @@
 // take for one wherever they stand, symlinks only where they stay inside the
 // payload folder and do not loop, dot-files only when asked.
 #include "tests/native/stubpack/cli_runner.h"
+#include "tests/native/stubpack/tool_fixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -28,13 +29,8 @@ class StubpackNames : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!fs::exists(stubpacktest::Stubpack())) GTEST_SKIP() << "stubpack is not built";
-        dir_ = fs::temp_directory_path() /
-               ("stubpack_names_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        std::string stub(2048, '\0');
-        stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
-        WriteFile(dir_ / "stub.exe", stub);
+        dir_ = stubpacktest::FreshTestDir("stubpack_names_");
+        WriteFile(dir_ / "stub.exe", stubpacktest::SyntheticStub());
     }
     void TearDown() override { fs::remove_all(dir_); }
     fs::path Pay(const std::string& rel) { return dir_ / "pay" / rel; }

@@ -2,6 +2,7 @@
 // tree with different file times, built in different time zones and with
 // different thread counts, give the same bytes.
 #include "tests/native/stubpack/cli_runner.h"
+#include "tests/native/stubpack/tool_fixture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -21,9 +22,7 @@ class StubpackReproducible : public ::testing::Test {
         if (!fs::exists(stubpacktest::Stubpack())) GTEST_SKIP() << "stubpack is not built";
         dir_ = fs::temp_directory_path() / "stubpack_reproducible";
         fs::remove_all(dir_);
-        std::string stub(2048, '\0');
-        stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
-        WriteFile(dir_ / "stub.exe", stub);
+        WriteFile(dir_ / "stub.exe", stubpacktest::SyntheticStub());
         std::string text;
         for (int i = 0; text.size() < 3000000; ++i)
             text += "record " + std::to_string(i * 7 % 1009) + "\n";

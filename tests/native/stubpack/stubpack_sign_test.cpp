@@ -3,6 +3,7 @@
 // output is replaced only once its signature verifies. The certificates come
 // from a throw-away CA made here.
 #include "tests/native/stubpack/cli_runner.h"
+#include "tests/native/stubpack/tool_fixture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -21,13 +22,8 @@ class StubpackSign : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!fs::exists(stubpacktest::Stubpack())) GTEST_SKIP() << "stubpack is not built";
-        dir_ = fs::temp_directory_path() /
-               ("stubpack_sign_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        std::string stub(2048, '\0');
-        stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
-        WriteFile(dir_ / "stub.exe", stub);
+        dir_ = stubpacktest::FreshTestDir("stubpack_sign_");
+        WriteFile(dir_ / "stub.exe", stubpacktest::SyntheticStub());
         WriteFile(dir_ / "pay" / "Engine.exe", "engine bytes");
         WriteFile(dir_ / "out" / "p.exe", "earlier output");
     }

@@ -3,6 +3,7 @@
 // format has no check value, so the damage must be found another way.
 #include "core/package/trailer.h"
 #include "tests/native/stubpack/cli_runner.h"
+#include "tests/native/stubpack/tool_fixture.h"
 #include "tests/native/stubpack/package_places.h"
 
 #include <cstdlib>
@@ -32,13 +33,8 @@ class StubpackVerify : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!fs::exists(stubpacktest::Stubpack())) GTEST_SKIP() << "stubpack is not built";
-        dir_ = fs::temp_directory_path() /
-               ("stubpack_verify_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        std::string stub(2048, '\0');
-        stub[0] = 'M', stub[1] = 'Z', stub[256] = 'P', stub[257] = 'E';
-        WriteFile(dir_ / "stub.exe", stub);
+        dir_ = stubpacktest::FreshTestDir("stubpack_verify_");
+        WriteFile(dir_ / "stub.exe", stubpacktest::SyntheticStub());
         std::string text;
         for (int i = 0; text.size() < 300000; ++i)
             text += "entry " + std::to_string(i * 31 % 997) + " text\n";

@@ -17,14 +17,21 @@ inline std::string SyntheticStub() {
     return stub;
 }
 
+// An empty folder under the system's temporary folder named after prefix and
+// the running test.
+inline std::filesystem::path FreshTestDir(const std::string& prefix) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        (prefix + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
 class ToolFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!std::filesystem::exists(Stubpack())) GTEST_SKIP() << "stubpack is not built";
-        dir_ = std::filesystem::temp_directory_path() /
-               ("stubpack_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir_);
+        dir_ = stubpacktest::FreshTestDir("stubpack_");
         WriteFile(dir_ / "stub.exe", SyntheticStub());
         WriteFile(dir_ / "pay" / "Engine.exe", "engine bytes");
         WriteFile(dir_ / "pay" / "data" / "Vetter.dll", std::string(5000, 'v'));
