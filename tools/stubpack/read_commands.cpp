@@ -6,7 +6,7 @@
 #include "core/util/ksub.h"
 #include "tools/stubpack/commands.h"
 #include "tools/stubpack/files.h"
-#include "tools/stubpack/inspect_json.h"
+#include "tools/stubpack/package_description.h"
 #include "tools/stubpack/part_files.h"
 #include "tools/stubpack/staged_output.h"
 

@@ -1,4 +1,4 @@
-#include "tools/stubpack/inspect_json.h"
+#include "tools/stubpack/package_description.h"
 
 #include "core/package/entry.h"
 #include "core/package/tgfileinfo.h"
