@@ -58,6 +58,23 @@ struct EntrySink {
     virtual bool Content(const char* data, size_t n) = 0;
 };
 
+// Keeps an entry's header and counts its content bytes, keeping none: for
+// listing and checking a package without writing it.
+struct MeasuringSink : EntrySink {
+    EntryHeader header;
+    bool headerSeen = false;
+    uint64_t size = 0;
+    bool Begin(const EntryHeader& h) override {
+        header = h;
+        headerSeen = true;
+        return true;
+    }
+    bool Content(const char*, size_t n) override {
+        size += n;
+        return true;
+    }
+};
+
 enum class EntryResult {
     Ok,           // header and content delivered
     Skipped,      // empty header, or no 0x00 byte

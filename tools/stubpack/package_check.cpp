@@ -40,20 +40,6 @@ struct EntryOutcome {
     uint64_t content = 0;
 };
 
-struct CountingSink : package::EntrySink {
-    EntryOutcome& out;
-    explicit CountingSink(EntryOutcome& o) : out(o) {}
-    bool Begin(const package::EntryHeader& h) override {
-        out.name = h.name;
-        out.safeName = package::IsSafeEntryName(h.name);
-        return true;
-    }
-    bool Content(const char*, size_t n) override {
-        out.content += n;
-        return true;
-    }
-};
-
 // Inflates the entries on several threads, each with its own file handles.
 std::vector<EntryOutcome> DecodeAll(const std::vector<PendingEntry>& entries, unsigned threads) {
     std::vector<EntryOutcome> out(entries.size());
@@ -63,8 +49,13 @@ std::vector<EntryOutcome> DecodeAll(const std::vector<PendingEntry>& entries, un
         for (size_t i; (i = next++) < entries.size();) {
             auto& src = open[entries[i].part];
             if (!src) src.reset(new package::StdFileSource(entries[i].part));
-            CountingSink sink(out[i]);
+            package::MeasuringSink sink;
             out[i].result = package::DecodeEntry(*src, entries[i].block, sink, out[i].error);
+            if (sink.headerSeen) {
+                out[i].name = sink.header.name;
+                out[i].safeName = package::IsSafeEntryName(sink.header.name);
+            }
+            out[i].content = sink.size;
         }
     };
     unsigned n = threads ? threads : std::max(1u, std::thread::hardware_concurrency());

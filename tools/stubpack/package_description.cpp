@@ -81,18 +81,7 @@ class Collector : public package::PackageVisitor {
         blocks.push_back(
             {p.number, b.block.offset, b.block.length, b.block.compressed, b.isHeader, false});
         if (b.isHeader) return true;
-        struct Sink : package::EntrySink {
-            package::EntryHeader header;
-            uint64_t size = 0;
-            bool Begin(const package::EntryHeader& h) override {
-                header = h;
-                return true;
-            }
-            bool Content(const char*, size_t n) override {
-                size += n;
-                return true;
-            }
-        } sink;
+        package::MeasuringSink sink;
         std::string error;
         package::EntryResult r = package::DecodeEntry(src, b.block, sink, error);
         if (r != package::EntryResult::Ok && r != package::EntryResult::Skipped) damaged = true;

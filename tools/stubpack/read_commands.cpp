@@ -93,19 +93,6 @@ void PrintBlockItems(const char* title, const std::string& block, const char* co
     }
 }
 
-struct CountSink : package::EntrySink {
-    package::EntryHeader header;
-    uint64_t content = 0;
-    bool Begin(const package::EntryHeader& h) override {
-        header = h;
-        return true;
-    }
-    bool Content(const char*, size_t n) override {
-        content += n;
-        return true;
-    }
-};
-
 const char* ResultText(package::EntryResult r) {
     switch (r) {
     case package::EntryResult::Ok:
@@ -145,14 +132,14 @@ class InspectVisitor : public package::PackageVisitor {
                                              : "stored",
                         b.block.length);
         if (b.isHeader) return true;
-        CountSink sink;
+        package::MeasuringSink sink;
         std::string error;
         package::EntryResult r = package::DecodeEntry(src, b.block, sink, error);
         if (r != package::EntryResult::Ok && r != package::EntryResult::Skipped) damaged = true;
         std::printf(
             "  %4d  %-10s %10u -> %10llu  %s  %s%s%s%s\n", b.counter - 2,
             b.block.compressed ? "compressed" : "stored", b.block.length,
-            (unsigned long long)sink.content, DosTimeText(sink.header.dosTime).c_str(),
+            (unsigned long long)sink.size, DosTimeText(sink.header.dosTime).c_str(),
             package::Printable(sink.header.name).c_str(),
             sink.header.runEntry.empty()
                 ? ""
