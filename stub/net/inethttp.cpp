@@ -201,14 +201,6 @@ void DeleteOldDownloadFiles(const std::string& target) {
     } while (FindNextFileA(find.get(), &fd));
 }
 
-// winmm.dll (of the raised timer resolution) stays loaded from the first
-// download on: loaded and freed at every download, its detach leaves handles
-// behind (twelve each time under Wine), which an agent running for years
-// would pile up.
-void KeepTimerLibraryLoaded() {
-    static const win::Module held(win::LoadSystemLibrary("winmm.dll"));
-}
-
 } // namespace
 
 void ReleaseWinInet() {
@@ -275,7 +267,6 @@ void HTTP_DownloadFile_Incremental(HWND window, const std::string& url, const st
                 {
                     // The 2 ms pause before each read would last a whole
                     // default timer tick (about 15.6 ms) on Windows.
-                    KeepTimerLibraryLoaded();
                     const RaisedTimerResolution fastTimer;
                     net::TBytesRate rate(size > kShowKBAbove, size > kShowMBAbove, net::SystemTick);
                     if (bar) bar->Caption(caption);

@@ -36,14 +36,14 @@ void PumpMessagesWhenDue() {
     if (GetTickCount() - g_lastPumpTick >= kPumpIntervalMs) PumpMessages(0);
 }
 
-RaisedTimerResolution::RaisedTimerResolution()
-    : winmm_(win::LoadSystemLibrary(kMultimediaLibrary)) {
-    if (!winmm_) return;
-    auto begin = reinterpret_cast<PeriodFn>(
-        reinterpret_cast<void*>(GetProcAddress(winmm_.get(), "timeBeginPeriod")));
-    end_ = reinterpret_cast<PeriodFn>(
-        reinterpret_cast<void*>(GetProcAddress(winmm_.get(), "timeEndPeriod")));
-    raised_ = begin != nullptr && end_ != nullptr && begin(kTimerPeriodMs) == 0;
+RaisedTimerResolution::RaisedTimerResolution() {
+    // Looked up once, and the library stays loaded: loaded and freed at every
+    // transfer, its detach leaves handles behind (twelve each time under
+    // Wine), which an agent running for years would pile up.
+    static const auto begin = win::LoadProc<PeriodFn>(kMultimediaLibrary, "timeBeginPeriod");
+    static const auto end = win::LoadProc<PeriodFn>(kMultimediaLibrary, "timeEndPeriod");
+    end_ = end;
+    raised_ = begin != nullptr && end != nullptr && begin(kTimerPeriodMs) == 0;
 }
 
 RaisedTimerResolution::~RaisedTimerResolution() {

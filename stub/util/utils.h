@@ -42,7 +42,6 @@ class RaisedTimerResolution {
 
   private:
     using PeriodFn = UINT(WINAPI*)(UINT);
-    win::Module winmm_;
     PeriodFn end_ = nullptr;
     bool raised_ = false;
 };
