@@ -12,6 +12,12 @@ bool IsFolder(const std::string& path) {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsLinkOrFile(const std::string& path) {
+    const DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES &&
+           ((a & FILE_ATTRIBUTE_REPARSE_POINT) || !(a & FILE_ATTRIBUTE_DIRECTORY));
+}
+
 bool CreateFolderTree(const std::string& folder, DWORD& error) {
     error = ERROR_SUCCESS;
     if (folder.empty()) {

@@ -64,6 +64,11 @@ struct GdiTraits {
     static bool valid(HGDIOBJ h) { return h != nullptr; }
     static void close(HGDIOBJ h) { DeleteObject(h); }
 };
+struct LocalMemoryTraits { // memory the system allocated for the caller (LocalAlloc)
+    static HLOCAL none() { return nullptr; }
+    static bool valid(HLOCAL h) { return h != nullptr; }
+    static void close(HLOCAL h) { LocalFree(h); }
+};
 struct GlobalAtomTraits {
     static ATOM none() { return 0; }
     static bool valid(ATOM a) { return a != 0; }
@@ -77,5 +82,6 @@ using RegKey = Owned<HKEY, RegKeyTraits>;
 using Module = Owned<HMODULE, ModuleTraits>;
 using GdiObject = Owned<HGDIOBJ, GdiTraits>;
 using GlobalAtom = Owned<ATOM, GlobalAtomTraits>;
+using LocalMemory = Owned<HLOCAL, LocalMemoryTraits>;
 
 } // namespace win

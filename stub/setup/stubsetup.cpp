@@ -127,14 +127,11 @@ const std::string& AltTempRoot() {
         const std::string root = std::string(1, letters[i]) + ":\\";
         if (GetDriveTypeA(root.c_str()) != DRIVE_FIXED) continue;
         std::string folder = std::string(1, letters[i]) + ":\\TEMP";
-        const DWORD a = GetFileAttributesA(folder.c_str());
         // Any local user may have prepared the TEMP folder: never through a
         // link, and only into a probe folder made here.
-        if (a != INVALID_FILE_ATTRIBUTES &&
-            ((a & FILE_ATTRIBUTE_REPARSE_POINT) || !(a & FILE_ATTRIBUTE_DIRECTORY)))
-            continue;
+        if (win::IsLinkOrFile(folder)) continue;
         // An existing TEMP folder is left alone: the probe goes below it.
-        if (a != INVALID_FILE_ATTRIBUTES)
+        if (win::IsFolder(folder))
             folder += "\\TEMP" + std::to_string(RandomBetween(kRandomLow, kRandomHigh));
         if (!CreateDirectoryA(folder.c_str(), nullptr)) continue;
         const std::string probe = folder + kProbeFile;

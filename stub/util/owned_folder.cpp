@@ -18,39 +18,24 @@ constexpr int kMaxOtherNames = 99;
 // SYSTEM and the Administrators, for the folder and everything below it.
 constexpr char kAdminsOnly[] = "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 
-struct LocalMemory {
-    HLOCAL memory = nullptr;
-    ~LocalMemory() {
-        if (memory) LocalFree(memory);
-    }
-};
-
-bool IsLinkOrFile(const std::string& path) {
-    const DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES &&
-           ((a & FILE_ATTRIBUTE_REPARSE_POINT) || !(a & FILE_ATTRIBUTE_DIRECTORY));
-}
-
 // The name is free afterwards, or false: what is there stays and is not ours.
 bool Clear(const std::string& path) {
     const DWORD a = GetFileAttributesA(path.c_str());
     if (a == INVALID_FILE_ATTRIBUTES) return true;
-    if (IsLinkOrFile(path)) return false;
+    if (win::IsLinkOrFile(path)) return false;
     DeleteTree(path, true, nullptr);
     return GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 bool CreateFresh(const std::string& path, bool adminsOnly) {
-    LocalMemory descriptor;
+    win::LocalMemory descriptor;
     SECURITY_ATTRIBUTES sa{};
     sa.nLength = sizeof sa;
     if (adminsOnly) {
-        PSECURITY_DESCRIPTOR sd = nullptr;
-        if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdminsOnly, SDDL_REVISION_1, &sd,
-                                                                  nullptr))
+        if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kAdminsOnly, SDDL_REVISION_1,
+                                                                  descriptor.receive(), nullptr))
             return false;
-        descriptor.memory = sd;
-        sa.lpSecurityDescriptor = sd;
+        sa.lpSecurityDescriptor = descriptor.get();
     }
     // Fails when the name exists: then somebody else was quicker, and the
     // folder is not ours.
