@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace testsupport {
 namespace {
@@ -85,6 +86,22 @@ bool SetWineAppVersion(const std::string& exeName, const std::string& version) {
                        static_cast<DWORD>(version.size() + 1));
     RegCloseKey(h);
     return rc == ERROR_SUCCESS;
+}
+
+namespace {
+constexpr char kWineDllOverrides[] = "Software\\Wine\\DllOverrides";
+} // namespace
+
+WineDllOverrides::WineDllOverrides(std::vector<std::string> names, const std::string& order)
+    : names_(std::move(names)) {
+    for (const std::string& name : names_)
+        RegSetKeyValueA(HKEY_CURRENT_USER, kWineDllOverrides, name.c_str(), REG_SZ, order.c_str(),
+                        static_cast<DWORD>(order.size() + 1));
+}
+
+WineDllOverrides::~WineDllOverrides() {
+    for (const std::string& name : names_)
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kWineDllOverrides, name.c_str());
 }
 
 std::string OwnPath() {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests that run under Wine.
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -26,6 +27,21 @@ class TempDir {
 // Sets the Windows version Wine reports to the program with this file name
 // ("win7", "win8", "winxp", ...); an empty version removes the setting.
 bool SetWineAppVersion(const std::string& exeName, const std::string& version);
+// While it lives, Wine loads the named modules ("riched32", "tasklist.exe")
+// by the load order given ("native", "native,builtin"): Wine takes its own
+// copies of them otherwise, where Windows takes the file it finds. Set in
+// Wine's settings, which reach child processes (an override in the
+// environment does not).
+class WineDllOverrides {
+  public:
+    WineDllOverrides(std::vector<std::string> names, const std::string& order);
+    ~WineDllOverrides();
+    WineDllOverrides(const WineDllOverrides&) = delete;
+    WineDllOverrides& operator=(const WineDllOverrides&) = delete;
+
+  private:
+    std::vector<std::string> names_;
+};
 // Runs a command line, waits up to timeoutMs, returns its exit code or -1.
 long RunAndWait(const std::string& commandLine, unsigned timeoutMs = 60000);
 // This test program's own file.

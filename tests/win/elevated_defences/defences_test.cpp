@@ -42,34 +42,7 @@ bool Plant(const std::string& folder, const std::string& cwd, const char* name) 
            CopyFileA(planted.c_str(), (cwd + "\\" + name).c_str(), FALSE);
 }
 
-// Wine takes its own copies of these DLLs unless its settings say to prefer
-// a file found by the search, as Windows does for every DLL outside the
-// known ones. Set while it lives.
-class PreferFoundDlls {
-  public:
-    explicit PreferFoundDlls(std::vector<std::string> names) : names_(std::move(names)) {
-        for (const std::string& n : names_)
-            RegSetKeyValueA(HKEY_CURRENT_USER, kOverrides, n.c_str(), REG_SZ, "native,builtin", 15);
-    }
-    ~PreferFoundDlls() {
-        for (const std::string& n : names_)
-            RegDeleteKeyValueA(HKEY_CURRENT_USER, kOverrides, n.c_str());
-    }
-    PreferFoundDlls(const PreferFoundDlls&) = delete;
-    PreferFoundDlls& operator=(const PreferFoundDlls&) = delete;
-
-  private:
-    static constexpr const char* kOverrides = "Software\\Wine\\DllOverrides";
-    std::vector<std::string> names_;
-};
-
 constexpr char kControlVar[] = "PLANTED_CONTROL";
-
-std::string SelfPath() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return path;
-}
 
 TEST(PlantedDlls, NeitherBesideTheStubNorInItsCurrentFolderAreLoaded) {
     PackedSetup s("");
@@ -87,12 +60,13 @@ TEST(PlantedDlls, NeitherBesideTheStubNorInItsCurrentFolderAreLoaded) {
     const char* names[] = {"riched32.dll", "wininet.dll"};
     for (const char* name : names)
         ASSERT_TRUE(Plant(downloads, cwd, name)) << name;
-    const PreferFoundDlls prefer({"riched32", "wininet"});
+    // Wine would take its own copies, not the files the search finds.
+    const testsupport::WineDllOverrides prefer({"riched32", "wininet"}, "native,builtin");
 
     // The attack works on a program that loads them by bare name: a copy of
     // this test program in the same folder takes every planted file.
     const std::string control = downloads + "\\Control.exe";
-    ASSERT_TRUE(CopyFileA(SelfPath().c_str(), control.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA(testsupport::OwnPath().c_str(), control.c_str(), FALSE));
     SetEnvironmentVariableA("PLANTED_MARKER_DIR", markers.c_str());
     SetEnvironmentVariableA(kControlVar, "1");
     testsupport::RunAndWait("\"" + control + "\" --gtest_filter=PlantedControl.*", 60000);

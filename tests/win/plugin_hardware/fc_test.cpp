@@ -72,9 +72,7 @@ TEST(FcInventory, WithoutTheLibraryAndThenThroughTheStandIn) {
     }
 
     // Beside the program that loaded the plug-in it is the library.
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string beside = self;
+    std::string beside = testsupport::OwnPath();
     beside = beside.substr(0, beside.find_last_of('\\') + 1) + "HbaApi.dll";
     ASSERT_TRUE(CopyFileA(dir.file("HbaApi.dll").c_str(), beside.c_str(), FALSE));
     int result = Export<NoArgIntFn>(kInventory)();

@@ -44,8 +44,6 @@ std::string SystemTasklist() {
 
 // The stand-in tasklist in the system folder, where the viewer runs it from,
 // for one test; the system's own comes back afterwards.
-constexpr char kWineOverrides[] = "Software\\Wine\\DllOverrides";
-
 class SystemTasklistStandin {
   public:
     explicit SystemTasklistStandin(const std::string& backupFolder)
@@ -53,12 +51,8 @@ class SystemTasklistStandin {
         const std::string standin = testsupport::DistDir() + "\\tasklist-standin\\tasklist.exe";
         saved_ = CopyFileA(SystemTasklist().c_str(), backup_.c_str(), FALSE) != FALSE;
         placed_ = CopyFileA(standin.c_str(), SystemTasklist().c_str(), FALSE) != FALSE;
-        // Wine runs its own program for a system folder name unless its
-        // settings say to take the file that lies there.
-        RegSetKeyValueA(HKEY_CURRENT_USER, kWineOverrides, "tasklist.exe", REG_SZ, "native", 7);
     }
     ~SystemTasklistStandin() {
-        RegDeleteKeyValueA(HKEY_CURRENT_USER, kWineOverrides, "tasklist.exe");
         if (saved_) CopyFileA(backup_.c_str(), SystemTasklist().c_str(), FALSE);
     }
     bool placed() const { return placed_; }
@@ -67,6 +61,8 @@ class SystemTasklistStandin {
     std::string backup_;
     bool saved_ = false;
     bool placed_ = false;
+    // Wine runs its own program for a system folder name otherwise.
+    testsupport::WineDllOverrides takeTheFile_{{"tasklist.exe"}, "native"};
 };
 
 struct Version {
